@@ -60,7 +60,7 @@ JobLine FindWriter(int nFormat) {
   }
 }
 
-// The reader of each ArchiveListKind, which serves the whole-archive, chosen-entry
+// The reader of each ArchiveListKind, which serves the whole-archive, selected-entry
 // and open-inside jobs and the listing alike, one line each, for example
 //   case kArchiveZip: return &RunReader<CUnZip>;
 ReaderLine FindReader(int nKind) {
@@ -85,11 +85,11 @@ ReaderLine FindReader(int nKind) {
   }
 }
 
-// Split and the CRC lists, one line each, for example
-//   case kJobSplit: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
+// Divide and the CRC lists, one line each, for example
+//   case kJobDivide: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
 JobLine FindEngine(int nJobCode) {
   switch (nJobCode) {
-    case kJobSplit: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
+    case kJobDivide: return &RunEngine<CDivideFile, &CArchiveJob::m_divide, &CDivideFile::Divide>;
     case kJobCrcList: return &RunEngine<CCrcList, &CArchiveJob::m_crcList, &CCrcList::CalcList>;
     case kJobCrcCheck: return &RunEngine<CCrcList, &CArchiveJob::m_crcList, &CCrcList::CheckList>;
     default:

@@ -293,7 +293,7 @@ echo "split and join ..."
 split_pin=()
 [[ -n ${BF_BENCH_CPUS:-} ]] && split_pin=(taskset -c "$BF_BENCH_CPUS")
 json=$(TMPDIR="$work" BF_SPLIT_MB="${BF_SPLIT_MB:-1024}" "${split_pin[@]}" "$build/bench/bench_split" \
-  --benchmark_filter='BM_SplitAgainstSplitAndCat|BM_JoinAgainstCat' --benchmark_format=json 2>/dev/null || true)
+  --benchmark_filter='BM_DivideAgainstSplitAndCat|BM_JoinAgainstCat' --benchmark_format=json 2>/dev/null || true)
 # One row of the benchmark's results: its medians, its runs' lowest and highest
 # ratio, and its peak memory where it has one.
 split_row() {  # benchmark-name case
@@ -309,7 +309,7 @@ except Exception:
   secs[$1_ours]=$ours mem[$1_ours]=$kb secs[$1_peer]=$peer
   rows+=("$2|$ours|$peer|$(ratio "$1_ours" "$1_peer")|$low-$high|$kb|${error//_/ }")
 }
-split_row BM_SplitAgainstSplitAndCat "split of ${BF_SPLIT_MB:-1024} MiB into ZIP 100 MB pieces vs split -b"
+split_row BM_DivideAgainstSplitAndCat "split of ${BF_SPLIT_MB:-1024} MiB into ZIP 100 MB pieces vs split -b"
 split_row BM_JoinAgainstCat "Divide join of ${BF_SPLIT_MB:-1024} MiB vs cat && sync"
 
 # The multi-core codecs against the single-core tools.

@@ -60,9 +60,9 @@ void CArchiveJob::StartCompress(JobCode nJobCode, CompressRequest&& request) {
   StartOperation(nJobCode);
 }
 
-void CArchiveJob::StartSplit(const DivideRequest& request) {
+void CArchiveJob::StartDivide(const DivideRequest& request) {
   m_divide = request;
-  StartOperation(kJobSplit);
+  StartOperation(kJobDivide);
 }
 
 void CArchiveJob::StartCrcList(JobCode nJobCode, const CrcListRequest& request) {

@@ -45,7 +45,7 @@ public:
   // start reaches the run, and returns at once (without a screen, once the job has
   // ended); the caller then pumps its messages until m_pThread is NULL.
   //
-  // An extraction job (whole archives, chosen entries, an entry opened).
+  // An extraction job (whole archives, selected entries, an entry opened).
   // nOpenWithChoice: an opened entry's program.
   void StartExtract(JobCode nJobCode, const ExtractRequest& request, short nOpenWithChoice = 0);
   // A compression job (its code names the format).
@@ -57,14 +57,14 @@ public:
   // and password cache.
   void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());
   // A split of the request's files.
-  void StartSplit(const DivideRequest& request);
+  void StartDivide(const DivideRequest& request);
   // A CRC list made (kJobCrcList) or verified (kJobCrcCheck).
   void StartCrcList(JobCode nJobCode, const CrcListRequest& request);
   void StartMemoryRelease(const MemoryReleaseRequest& request);
   // Handles the calling thread's messages until the job has ended.
   void PumpUntilEnded();
 
-  // The folder the last whole-archive or chosen-entry extraction wrote to.
+  // The folder the last whole-archive or selected-entry extraction wrote to.
   CString GetResultName();
 
   // From now on SIGINT and SIGTERM end the program as the progress window's stop

@@ -14,7 +14,7 @@ enum ExtractOpenMode : short {
 struct ExtractOptions {
   BOOL bAutoFolder = FALSE;      // make a folder named after the archive
   BOOL bWholeAutoFolder = FALSE;  // the whole-archive command's choice, which the text
-                                  // decoders' chosen-entry runs follow
+                                  // decoders' selected-entry runs follow
   BOOL bOneFolderCheck = FALSE;  // ... unless the archive holds one item or one folder
   BOOL bOneFile = FALSE;
   BOOL bOneFolder = FALSE;
@@ -22,13 +22,13 @@ struct ExtractOptions {
   BOOL bTailChar = FALSE;        // ... and these characters
   CString strDeleteChar;
   BOOL bMultiCommon = FALSE;
-  BOOL bDropFolders = FALSE;     // a chosen-entry run writes the files without their folders
-  BOOL bOpenResultFolder = FALSE;  // a chosen-entry run into the output folder shows it afterwards
+  BOOL bDropFolders = FALSE;     // a selected-entry run writes the files without their folders
+  BOOL bOpenResultFolder = FALSE;  // a selected-entry run into the output folder shows it afterwards
 };
 
 struct ExtractRequest {
-  JobSources sources;         // the archives, or the chosen entries of strArchivePath
-  CString strArchivePath;     // a chosen-entry run's archive
+  JobSources sources;         // the archives, or the selected entries of strArchivePath
+  CString strArchivePath;     // a selected-entry run's archive
   CString strOutputFolder;    // with its trailing backslash
   CString strWorkFolder;      // where runs that open what they wrote put it
   short nOpenMode = kExtractIntoOutputFolder;
@@ -38,18 +38,18 @@ struct ExtractRequest {
   PasswordPolicy passwords;
 };
 
-// Whether a job code runs a reader's extraction, and whether over chosen entries.
-inline bool IsChosenEntryJob(JobCode nJobCode) {
+// Whether a job code runs a reader's extraction, and whether over selected entries.
+inline bool IsSelectedEntryJob(JobCode nJobCode) {
   return (nJobCode > kJobExtractSelectedBase && nJobCode <= kJobExtractSelectedBase + kJobLastKind) ||
          (nJobCode > kJobOpenInsideBase && nJobCode <= kJobOpenInsideBase + kJobLastKind);
 }
 inline bool IsExtractJob(JobCode nJobCode) {
-  return (nJobCode > kJobExtractAllBase && nJobCode <= kJobExtractAllBase + kJobLastKind) || IsChosenEntryJob(nJobCode);
+  return (nJobCode > kJobExtractAllBase && nJobCode <= kJobExtractAllBase + kJobLastKind) || IsSelectedEntryJob(nJobCode);
 }
 
 class CAppSettings;
-// What the saved settings ask of an extraction: bChosen for a run over chosen
+// What the saved settings ask of an extraction: bSelected for a run over chosen
 // entries (its own automatic-folder and folder-dropping settings), else a
 // whole-archive run. The sources' folder is the filer's current folder, given;
 // the output folder is the command's to set.
-ExtractRequest ExtractRequestOf(const CAppSettings& settings, const CString& strCurFolder, BOOL bChosen);
+ExtractRequest ExtractRequestOf(const CAppSettings& settings, const CString& strCurFolder, BOOL bSelected);

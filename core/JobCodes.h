@@ -95,7 +95,7 @@ enum JobCode : short {
   kJobExtractAllBase = 100,
   kJobExtractSelectedBase = 400,
   kJobOpenInsideBase = 900,
-  kJobSplit = 601,
+  kJobDivide = 601,
   kJobCrcList = 701,
   kJobCrcCheck = 801,
 };
@@ -112,7 +112,7 @@ constexpr JobCode OpenInsideJob(ArchiveKind kind) { return static_cast<JobCode>(
 
 // Stored and shown: these numbers never change.
 static_assert(ExtractAllJob(kArchiveZip) == 101 && ExtractSelectedJob(kArchiveZip) == 401 &&
-                  OpenInsideJob(kArchiveZip) == 901 && ExtractAllJob(kArchive7z) == 115 && kJobSplit == 601 &&
+                  OpenInsideJob(kArchiveZip) == 901 && ExtractAllJob(kArchive7z) == 115 && kJobDivide == 601 &&
                   kJobCrcList == 701 && kJobCrcCheck == 801,
               "job codes never change");
 static_assert(WriterJob(kFormatZip) == kJobFirstWriter && WriterJob(kFormatBinHex) == kJobLastKind &&

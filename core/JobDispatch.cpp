@@ -67,7 +67,7 @@ void RunOperation(CArchiveJob& job) {
     RunReaderJob(job, nCode - kJobExtractSelectedBase, kExtractSelected);
   } else if (InKindRange(nCode, kJobOpenInsideBase)) {
     RunReaderJob(job, nCode - kJobOpenInsideBase, kOpenInside);
-  } else if (nCode == kJobSplit || nCode == kJobCrcList || nCode == kJobCrcCheck) {
+  } else if (nCode == kJobDivide || nCode == kJobCrcList || nCode == kJobCrcCheck) {
     if (JobLine pfnLine = FindEngine(nCode)) pfnLine(job);
   }
 }

@@ -41,7 +41,7 @@ bool HasReader(JobCode nJobCode);
 CompressOperation ChooseCompressOperation(CompressRule rule, const CompressRequest& request);
 
 // A reader's run decides which of the context's answers "for all" it shares: a
-// whole-archive run all three, a chosen-entry run into the output folder overwrite
+// whole-archive run all three, a selected-entry run into the output folder overwrite
 // and skip, a run that opens what it wrote none.
 template <class TReader>
 void RunReader(CArchiveJob& job, ReaderOperation op) {
@@ -92,7 +92,7 @@ void RunWriter(CArchiveJob& job) {
   delete pWriter;
 }
 
-// Split and the CRC lists: one operation over the job's request of that kind, no
+// Divide and the CRC lists: one operation over the job's request of that kind, no
 // flags, no result.
 template <class TEngine, auto kRequest, auto kOperation>
 void RunEngine(CArchiveJob& job) {

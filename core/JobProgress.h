@@ -33,7 +33,7 @@ enum ProgressKind : short {
   kProgressAdd = 1,     // writers and text encoders
   kProgressExtract = 2, // readers
   kProgressDecode = 3,  // text decoders
-  kProgressSplit = 4,   // split
+  kProgressDivide = 4,   // split
 };
 
 class CJobProgress {

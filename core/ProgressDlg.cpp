@@ -42,7 +42,7 @@ LPCTSTR KindText(short nKind) {
       return UiTextPtr(IDS_PROGRESS_KIND_EXTRACT);
     case kProgressDecode:
       return UiTextPtr(IDS_PROGRESS_KIND_DECODE);
-    case kProgressSplit:
+    case kProgressDivide:
       return UiTextPtr(IDS_PROGRESS_KIND_SPLIT);
     default:
       return NULL;

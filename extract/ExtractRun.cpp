@@ -20,7 +20,7 @@ const UINT kLogLinkNotMade = IDS_READER_LOG_LINK_NOT_MADE;
 
 namespace {
 
-// Chosen-entry runs write the CRC line in full-width katakana.
+// Selected-entry runs write the CRC line in full-width katakana.
 const UINT kCrcLineSelected = IDS_READER_LOG_CRC_FULL_WIDTH;
 
 const short kOpenIntoFolder = 2;
@@ -142,11 +142,11 @@ void CExtractRun::RestoreEntry(const KeptEntry*) {}
 
 BOOL CExtractRun::FolderTimeAtEnd(const CString&, FILETIME&) { return FALSE; }
 
-BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+BOOL CExtractRun::ChooseSelectedFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                       const CString& strFolderName, const CString& strWorkFolder) {
   const PrescanResult prescan =
-      PrescanChosenEntries(Options(), pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
-  return ChooseChosenDestination(*m_pRequest, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
+      PrescanSelectedEntries(Options(), pEntryNames, nEntryCount, bFlat, m_format.lpszSeparators);
+  return ChooseSelectedDestination(*m_pRequest, nOpenMode, prescan, strFolderName, strWorkFolder, m_strOutputFolder,
                                  m_strBase, m_strResultFolder);
 }
 
@@ -154,19 +154,19 @@ BOOL CExtractRun::ChooseChosenFolders(short nOpenMode, const CString* pEntryName
 // The runs.
 
 void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName,
-                           BOOL bChosenRun) {
+                           BOOL bSelectedRun) {
   m_pRequest = &request;
   m_pContext = &context;
-  m_bChosenRun = bChosenRun;
+  m_bSelectedRun = bSelectedRun;
   m_strArchiveName = strArchiveName;
   m_nEntriesMade = 0;
   // The answers "for all" hold over the archives of a whole-archive command and the
-  // entries of a chosen-entry run into the output folder; a run that opens what it
+  // entries of a selected-entry run into the output folder; a run that opens what it
   // wrote asks each time, and only a whole-archive run is cancelled for all.
-  const BOOL bShared = !bChosenRun || request.nOpenMode == kOpenIntoFolder;
+  const BOOL bShared = !bSelectedRun || request.nOpenMode == kOpenIntoFolder;
   m_pOverwriteAll = bShared ? &context.OverwriteAll : NULL;
   m_pSkipAll = bShared ? &context.SkipAll : NULL;
-  m_pCancelAll = bChosenRun ? NULL : &context.CancelAll;
+  m_pCancelAll = bSelectedRun ? NULL : &context.CancelAll;
 }
 
 void CExtractRun::UseRequest(const ExtractRequest& request, CRunContext& context) {
@@ -283,7 +283,7 @@ BOOL CExtractRun::MoveIntoAutoFolder(const CString& strFolderName, const CString
   return ::CreateDirectory(strAuto, NULL) && ::MoveFile(strFrom, m_strBase + strTop);
 }
 
-ULONGLONG CExtractRun::SumChosenSizes(const CString* pEntryNames, int nEntryCount) {
+ULONGLONG CExtractRun::SumSelectedSizes(const CString* pEntryNames, int nEntryCount) {
   ULONGLONG nSum = 0;
   int i = 0;
   while (i < nEntryCount && NextEntry()) {
@@ -537,8 +537,8 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
   const CString strArchiveName = request.strArchivePath;
   const short nOpenMode = request.nOpenMode;
   BeginRun(request, context, strArchiveName, TRUE);
-  m_pChosen = pEntryNames;
-  m_nChosen = nEntryCount;
+  m_pSelected = pEntryNames;
+  m_nSelected = nEntryCount;
   const CString strWorkFolder = request.strWorkFolder;
   if (!PrepareWorkFolder(nOpenMode, strWorkFolder)) {
     m_strResultFolder = "";
@@ -548,17 +548,17 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
       nOpenMode == kOpenIntoFolder && request.options.bDropFolders && !m_format.bKeepsFolders;
   const CString strFolderName = FolderNameOf(strArchiveName);
   if (!OpenArchive(ArchivePathOf(request, strArchiveName))) return 0;
-  m_nTotal = SumChosenSizes(pEntryNames, nEntryCount);
+  m_nTotal = SumSelectedSizes(pEntryNames, nEntryCount);
   if (!IsArchiveOpen()) {
     EndRun();
     return 0;
   }
   const CString strCaption =
       ExtractSelectedCaption(nOpenMode, UiText(m_format.nSelectedCaption), UiText(m_format.nOpenCaption),
-                             m_format.bNumbersChosenRun ? "(1/1) " + strArchiveName : strArchiveName,
+                             m_format.bNumbersSelectedRun ? "(1/1) " + strArchiveName : strArchiveName,
                              m_format.bDecodes);
   const CString strFirst = nEntryCount > 0 ? TargetOf(pEntryNames[0], TRUE) : CString();
-  if (!ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder)) {
+  if (!ChooseSelectedFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder)) {
     AppendErrorLog(UiText(kLogUnsafePath) + strArchiveName + "\r\n");
     EndRun();
     return 0;
@@ -570,34 +570,34 @@ int CExtractRun::ExtractSelected(const ExtractRequest& request, CRunContext& con
   CStringArray written;
   BOOL bEnded = FALSE;
   int i = 0;
-  while (!bEnded && (i < nEntryCount || m_format.bChosenFoldersWhole) && NextEntry()) {
-    const BOOL bChosen = m_entry.bListed && i < nEntryCount && m_entry.strName == pEntryNames[i];
-    const BOOL bInside = !bChosen && m_format.bChosenFoldersWhole && m_entry.bListed && i > 0 &&
+  while (!bEnded && (i < nEntryCount || m_format.bSelectedFoldersWhole) && NextEntry()) {
+    const BOOL bSelected = m_entry.bListed && i < nEntryCount && m_entry.strName == pEntryNames[i];
+    const BOOL bInside = !bSelected && m_format.bSelectedFoldersWhole && m_entry.bListed && i > 0 &&
                          IsBelow(m_entry.strName, pEntryNames[i - 1]);
-    if (!bChosen && !bInside) {
+    if (!bSelected && !bInside) {
       SkipData(FALSE);
       continue;
     }
     const CString strTarget = TargetOf(m_entry.strName, bFlat);
-    const EntryEnd end = ExtractEntry(bChosen ? i + 1 : i, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
-    if (bChosen) ++i;
+    const EntryEnd end = ExtractEntry(bSelected ? i + 1 : i, strTarget, nOpenMode == kOpenIntoFolder, TRUE);
+    if (bSelected) ++i;
     if (end == kRunEnds) {
       m_strResultFolder = "";
       bEnded = TRUE;
-    } else if (bChosen && end == kEntryDone &&
+    } else if (bSelected && end == kEntryDone &&
                (!m_format.bOpensFilesAlone || m_entry.nKind == ReaderEntry::kFile ||
                 m_entry.nKind == ReaderEntry::kHardLink)) {
       written.Add(strTarget);
     }
   }
   if (!bEnded && i < nEntryCount) WalkEnded(FALSE);
-  // A chosen entry the walk never met is gone from the archive (it changed since it
+  // A selected entry the walk never met is gone from the archive (it changed since it
   // was listed, or its walk broke off): it was not written either.
-  if (!bEnded && !context.IsStopRequested()) LogChosenNotMet(context.log, pEntryNames + i, nEntryCount - i);
+  if (!bEnded && !context.IsStopRequested()) LogSelectedNotMet(context.log, pEntryNames + i, nEntryCount - i);
   SetFolderTimes();
   EndRun();
-  m_pChosen = NULL;
-  m_nChosen = 0;
+  m_pSelected = NULL;
+  m_nSelected = 0;
   if (bEnded || context.IsStopRequested()) return 0;
   OpenWrittenEntries(request, nOpenMode, m_strResultFolder, strWorkFolder, written);
   return 0;
@@ -792,7 +792,7 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strFolder, CString&
 CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const CString& strPath) {
   // A hard link names a file stored earlier in the archive: the copy that this run
   // wrote of it, when there is one, stands in for the link. One that was refused,
-  // left out of a chosen-entry run or damaged leaves the link unmade.
+  // left out of a selected-entry run or damaged leaves the link unmade.
   const CString strLink = WithoutDotSlash(m_entry.strLink);
   const char* pWritten = m_written.Find(std::string(EntryPathOnDisk(strLink)));
   const CString strTarget = pWritten ? m_strBase + pWritten : CString();

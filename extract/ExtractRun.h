@@ -3,7 +3,7 @@
 // entry's path checks (names outside the destination, links on the way, names too
 // long), the folders, the same-name question, the written file and its removal when
 // it does not end well, the error log's lines, hard links made as copies, and
-// opening what a chosen-entry run wrote. A format gives only its own steps.
+// opening what a selected-entry run wrote. A format gives only its own steps.
 //
 // Adding a format: derive the reader class from CExtractRun and hand the
 // constructor a static ReaderFormat (captions, separators, which name the log
@@ -22,7 +22,7 @@
 //                decodes the entries it cannot place yet into a staging folder
 //                (the format keeps what its later steps need with KeepEntry and
 //                gets it back with RestoreEntry; its ReadData asks nothing there)
-//   RestartWalk  back to the first entry after a chosen-entry run's size count;
+//   RestartWalk  back to the first entry after a selected-entry run's size count;
 //                FALSE, after the message, when the archive cannot be read again
 //   NextEntry    read the next header (or listed entry) and fill m_entry: the stored
 //                name, the kind, the bytes a chosen run counts, the method text, the
@@ -53,9 +53,9 @@
 //                same-name dialog with its answers for all; it may rename the file)
 //   IsArchiveOpen whether the archive is still open after a walk (default: m_input),
 //                for a format that reads it through a handle of its own
-//   ChooseChosenFolders  where a chosen-entry run writes: m_strOutputFolder, m_strBase
+//   ChooseSelectedFolders  where a selected-entry run writes: m_strOutputFolder, m_strBase
 //                and m_strResultFolder (default: the chosen names' pre-scan and the
-//                chosen-entry settings); FALSE when the automatic folder has no name
+//                selected-entry settings); FALSE when the automatic folder has no name
 // The reader's ListArchive opens the archive, walks it with WalkListed and fills
 // its own listing from its header fields (or from its program's listing);
 // ListEntries is the job face's.
@@ -86,7 +86,7 @@ struct ReaderEntry {
   CString strName;         // as stored (UTF-8); it names the entry in the error log
   CString strLink;         // a hard link's target, as stored
   BOOL bListed = TRUE;     // shown in listings, counted and chosen by name
-  ULONGLONG nCounted = 0;  // what a chosen-entry run's progress counts for it
+  ULONGLONG nCounted = 0;  // what a selected-entry run's progress counts for it
   CString strLevel;        // the progress window's level text (the method)
   BOOL bHasTime = FALSE;   // ftTime is set on the written file as it is closed
   FILETIME ftTime = {0, 0};
@@ -106,14 +106,14 @@ struct ReaderFormat {
   UINT nAllCaption;             // heads of the progress window's captions
   UINT nSelectedCaption;
   UINT nOpenCaption;
-  LPCTSTR lpszSeparators;       // what parts the levels of a chosen entry's name
+  LPCTSTR lpszSeparators;       // what parts the levels of a selected entry's name
   BOOL bLogStoredNames;         // data lines of the log name the stored entry, not the file written
-  BOOL bOpensFilesAlone;        // a chosen-entry run opens written files only, never folders
-  BOOL bKeepsFolders = FALSE;   // a chosen-entry run keeps the entries' folders even where
+  BOOL bOpensFilesAlone;        // a selected-entry run opens written files only, never folders
+  BOOL bKeepsFolders = FALSE;   // a selected-entry run keeps the entries' folders even where
                                 // the settings drop them (the format's reader makes them itself)
-  BOOL bNumbersChosenRun = FALSE;  // a chosen-entry run's caption numbers the archive "(1/1) "
+  BOOL bNumbersSelectedRun = FALSE;  // a selected-entry run's caption numbers the archive "(1/1) "
   BOOL bDecodes = FALSE;           // the progress window and the captions speak of decoding
-  BOOL bChosenFoldersWhole = FALSE;  // a chosen folder takes the entries below it that the walk
+  BOOL bSelectedFoldersWhole = FALSE;  // a chosen folder takes the entries below it that the walk
                                      // gives right after it
   BOOL bTakesFiles = FALSE;  // ReadData moves in a file made elsewhere (TakeFile), writing none
   BOOL bLinksToEntries = FALSE;  // a hard link or file copy names an entry written before it
@@ -152,7 +152,7 @@ public:
 
   // The archive request.sources.names[request.sources.nIndex], whole.
   void ExtractAll(const ExtractRequest& request, CRunContext& context);
-  // The chosen entries request.sources.names of request.strArchivePath, as
+  // The selected entries request.sources.names of request.strArchivePath, as
   // request.nOpenMode says.
   int ExtractSelected(const ExtractRequest& request, CRunContext& context);
 
@@ -186,7 +186,7 @@ protected:
   virtual void CloseArchive();
   virtual EntryQuestion AskExisting(const CString& strFolder, CString& strName, CString& strPath, BOOL bSelected);
   virtual BOOL IsArchiveOpen();
-  virtual BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+  virtual BOOL ChooseSelectedFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                    const CString& strFolderName, const CString& strWorkFolder);
   // What the format's steps after NextEntry need of the current entry, kept while the
   // entry waits in the staging folder; NULL when they need nothing of their own.
@@ -230,9 +230,9 @@ protected:
   CEntryOutput m_output;
   BOOL m_bReplaced = FALSE;     // the file being written was there before
   BOOL m_bWholeWalk = FALSE;    // a whole-archive run walks its entries
-  BOOL m_bChosenRun = FALSE;    // the run extracts chosen entries
-  const CString* m_pChosen = NULL;  // a chosen-entry run's names
-  int m_nChosen = 0;
+  BOOL m_bSelectedRun = FALSE;    // the run extracts selected entries
+  const CString* m_pSelected = NULL;  // a selected-entry run's names
+  int m_nSelected = 0;
   int m_nUnsafe = 0;            // entries refused as paths outside the destination or past a link
   int m_nEntriesMade = 0;       // files and folders the run made
   CString m_strArchiveName;
@@ -272,8 +272,8 @@ protected:
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };
 
-  void BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName, BOOL bChosenRun);
-  ULONGLONG SumChosenSizes(const CString* pEntryNames, int nEntryCount);
+  void BeginRun(const ExtractRequest& request, CRunContext& context, const CString& strArchiveName, BOOL bSelectedRun);
+  ULONGLONG SumSelectedSizes(const CString* pEntryNames, int nEntryCount);
   EntryEnd ExtractEntry(int nNumber, const CString& strTarget, BOOL bAsk, BOOL bSelected);
   // The same-name question for the entry's file: TRUE to write it (strName and strPath
   // as a rename left them); FALSE with end, after the log line, where it is not written.

@@ -230,7 +230,7 @@ BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const P
   return TRUE;
 }
 
-PrescanResult PrescanChosenEntries(const ExtractOptions& options, const CString* pEntryNames, int nEntryCount,
+PrescanResult PrescanSelectedEntries(const ExtractOptions& options, const CString* pEntryNames, int nEntryCount,
                                    BOOL bFlat, LPCTSTR lpszSeparators) {
   CPrescanWalk walk;
   for (int i = 0; i < nEntryCount; ++i) {
@@ -243,7 +243,7 @@ PrescanResult PrescanChosenEntries(const ExtractOptions& options, const CString*
   return walk.Finish(options);
 }
 
-BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseSelectedDestination(const ExtractRequest& request, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult) {
   if (nOpenMode == 2) {
@@ -530,7 +530,7 @@ void CFileTextPacer::Show(CJobProgress* pProgress, const CString& strText, int n
   pProgress->SetFileText(strText, nIndex, lpszLevel);
 }
 
-void LogChosenNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount) {
+void LogSelectedNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount) {
   for (int i = 0; i < nEntryCount; ++i) log.Add(UiText(kLogDamaged) + pEntryNames[i] + "\r\n");
 }
 

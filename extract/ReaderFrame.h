@@ -108,7 +108,7 @@ class CPrescanWalk {
 public:
   // nSeparator: the index of the entry's first separator, -1 when it has none.
   void AddEntry(const CString& strName, int nSeparator);
-  // Chosen-entry runs that drop the entries' folders count the files alone.
+  // Selected-entry runs that drop the entries' folders count the files alone.
   void AddFlatEntry(BOOL bFolder);
   PrescanResult Finish(const ExtractOptions& options) const;
   // Whether more entries could still make Finish's one-item rule hold.
@@ -140,14 +140,14 @@ CString FolderNameFromArchive(const ExtractOptions& options, const CString& strA
 BOOL ChooseDestination(const CString& strOutputFolder, BOOL bAutoFolder, const PrescanResult& prescan,
                        const CString& strFolderName, CString& strBase, CString& strResult);
 
-// The pre-scan of a chosen-entry run over the names it was given; bFlat when the
+// The pre-scan of a selected-entry run over the names it was given; bFlat when the
 // entries' folders are dropped. lpszSeparators: what parts an entry's levels in the
 // reader's names.
-PrescanResult PrescanChosenEntries(const ExtractOptions& options, const CString* pEntryNames, int nEntryCount,
+PrescanResult PrescanSelectedEntries(const ExtractOptions& options, const CString* pEntryNames, int nEntryCount,
                                    BOOL bFlat, LPCTSTR lpszSeparators = "/\\");
-// Where a chosen-entry run writes: the output folder's rules for OpenMode 2, the work
+// Where a selected-entry run writes: the output folder's rules for OpenMode 2, the work
 // folder for the modes that open what they wrote. FALSE as ChooseDestination says.
-BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, const PrescanResult& prescan,
+BOOL ChooseSelectedDestination(const ExtractRequest& request, short nOpenMode, const PrescanResult& prescan,
                              const CString& strFolderName, const CString& strWorkFolder, CString& strOutputFolder,
                              CString& strBase, CString& strResult);
 
@@ -156,7 +156,7 @@ BOOL ChooseChosenDestination(const ExtractRequest& request, short nOpenMode, con
 BOOL PrepareWorkFolder(short nOpenMode, const CString& strWorkFolder);
 
 // The progress window's caption of a whole-archive run (lpszHead names the reader)
-// and of a chosen-entry run (lpszIntoFolder for OpenMode 2, lpszOpen for the modes
+// and of a selected-entry run (lpszIntoFolder for OpenMode 2, lpszOpen for the modes
 // that open what they wrote); bDecodes for the text decoders' words.
 CString ExtractAllCaption(LPCTSTR lpszHead, int nIndex, int nCount, const CString& strArchiveName,
                           BOOL bDecodes = FALSE);
@@ -283,11 +283,11 @@ private:
   DWORD m_nLast = 0;
 };
 
-// The damage line for each chosen entry that a chosen-entry run never met in the
+// The damage line for each selected entry that a selected-entry run never met in the
 // archive: one that is gone since the listing was taken was not written.
-void LogChosenNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount);
+void LogSelectedNotMet(CErrorLog& log, const CString* pEntryNames, int nEntryCount);
 
-// After a chosen-entry run: opens the result folder (into the output folder, when the
+// After a selected-entry run: opens the result folder (into the output folder, when the
 // settings ask for it) or each written entry of the work folder with the program the
 // open mode names.
 void OpenWrittenEntries(const ExtractRequest& request, short nOpenMode, const CString& strResultFolder,

@@ -1,4 +1,4 @@
-// The single-extract options dialog: the extract dialog for chosen entries, with
+// The single-extract options dialog: the extract dialog for selected entries, with
 // the check that drops the entries' folders.
 #pragma once
 
@@ -11,7 +11,7 @@ public:
 
   explicit CUnitUnCompressDlg(CWnd* pParent = NULL);
 
-  int m_bNotFolder;  // check IDC_NOT_FOLDER; m_nCount counts the chosen entries
+  int m_bNotFolder;  // check IDC_NOT_FOLDER; m_nCount counts the selected entries
   // The shown archive's format keeps the folders of what it extracts (GCA, 7z).
   BOOL m_bKeepsFolders = FALSE;
 

@@ -10,7 +10,7 @@
 #include "JoinDlg.h"
 #include "JoinProgressDlg.h"
 #include "JoinPump.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "TrailerFile.h"
 #include "JoinText.h"
 

@@ -5,7 +5,7 @@
 
 #include <afx.h>
 
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 
 enum TrailerStatus {
   kTrailerRead,        // the trailer is whole and its names stay in the program's folder

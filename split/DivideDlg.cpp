@@ -18,7 +18,7 @@ const int kMaxOwnSize = 1024;
 // The main menu's popup of the compress, split and hash entries, and the split
 // entry's place in it.
 const int kMenuSubmenu = 5;
-const int kMenuSplitEntry = 3;
+const int kMenuDivideEntry = 3;
 
 // The list labels have a blank before the unit; the menu captions have none.
 const LPCTSTR kPresetLabels[] = {"FD 640 KB", "FD 720 KB", "FD 1.25 MB", "FD 1.44 MB", "ZIP 100 MB",
@@ -167,7 +167,7 @@ void CDivideDlg::OnFolderEditChange() {
 }
 
 void CDivideDlg::OnFolderSelChange() {
-  // The edit takes the chosen entry only after this notification.
+  // The edit takes the selected entry only after this notification.
   CWnd* pCombo = GetDlgItem(IDC_FOLDER);
   const LRESULT nIndex = pCombo->SendMessage(CB_GETCURSEL);
   CString strText;
@@ -267,5 +267,5 @@ void CDivideDlg::RenameMenuEntry() {
   info.cbSize = sizeof info;
   info.fMask = MIIM_STRING;
   info.dwTypeData = const_cast<LPTSTR>(static_cast<LPCTSTR>(strCaption));
-  pSubMenu->SetMenuItemInfo(kMenuSplitEntry, &info, TRUE);
+  pSubMenu->SetMenuItemInfo(kMenuDivideEntry, &info, TRUE);
 }

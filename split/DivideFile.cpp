@@ -17,7 +17,7 @@
 #include "Files.h"
 #include "PathNames.h"
 #include "JobProgress.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "PiecePipeline.h"
 #include "UiText.h"
 #include "WorkerPool.h"
@@ -350,11 +350,11 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
     CString strCaption;
     strCaption.Format(IDS_SPLIT_PROGRESS_CAPTION, nIndex + 1, job.nCount, static_cast<LPCTSTR>(strName));
     m_pProgress = OpenJobProgress(*job.pContext, &m_nRemaining, nSize, strPieceBase, 0, nPieceCount, strCaption,
-                                  kProgressSplit);
+                                  kProgressDivide);
   }
 
   job.strFailure.Empty();
-  if (!SplitPieces(job, nPieceCount, strPieceBase, strFolder, restore)) {
+  if (!DividePieces(job, nPieceCount, strPieceBase, strFolder, restore)) {
     // A stop from the progress window ends the job quietly; a failure skips the file.
     const BOOL bStopped = job.strFailure.IsEmpty();
     fail(bStopped ? NULL : static_cast<LPCTSTR>(job.strFailure));
@@ -393,7 +393,7 @@ CDivideFile::Outcome CDivideFile::DivideOne(Job& job, const CString& strName, in
 // blocks before, so that reading, hashing and writing overlap instead of taking
 // turns; the reader runs at most a few blocks ahead. It records each piece's CRC
 // before it hands over the piece's last block.
-BOOL CDivideFile::SplitPieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder,
+BOOL CDivideFile::DividePieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder,
                               CFile& restore) {
   if (nPieceCount == 0) return TRUE;
   const ULONGLONG nSize = static_cast<ULONGLONG>(m_nSize);

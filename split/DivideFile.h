@@ -21,7 +21,7 @@ public:
   CDivideFile();
   virtual ~CDivideFile();
 
-  // Splits every file the request names. Failures are shown in message boxes and
+  // Divides every file the request names. Failures are shown in message boxes and
   // skip the file, or end the job where nothing can be split at all, as does a
   // stop asked for in the progress window. The result means nothing.
   int Divide(const DivideRequest& request, CRunContext& context);
@@ -54,7 +54,7 @@ private:
   enum Outcome { kNextFile, kEndJob };
 
   Outcome DivideOne(Job& job, const CString& strName, int nIndex);
-  BOOL SplitPieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder, CFile& restore);
+  BOOL DividePieces(Job& job, int nPieceCount, const CString& strPieceBase, const CString& strFolder, CFile& restore);
   void CloseSource();
   void EndProgress();
 

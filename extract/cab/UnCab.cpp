@@ -146,7 +146,7 @@ BOOL ReadHead(const CString& strPath, std::vector<BYTE>& head, ULONGLONG* pnLeng
 // A whole-cabinet run writes every file the walk comes to, bar a few it refuses: its
 // walk runs on a thread of its own instead and decodes ahead of the run, writing every
 // file into a queue (StartAhead); nothing is asked, and what the run does not write it
-// drops from the queue. The pre-scan, the listing and a chosen-entry run keep the fiber,
+// drops from the queue. The pre-scan, the listing and a selected-entry run keep the fiber,
 // since decoding what they pass over would cost more than it saves.
 class CabWalk {
 public:
@@ -301,7 +301,7 @@ BOOL CUnCab::FindIn(const CString& strPath, const std::vector<BYTE>& head, LONG*
   SplitPath(strPath, m_strCabFolder, m_strCabName, 1);
   m_nWalkState = kWalkNotStarted;
   m_nFailures = 0;
-  m_nChosenMet = 0;
+  m_nSelectedMet = 0;
   return TRUE;
 }
 
@@ -353,11 +353,11 @@ void CUnCab::Fail(const char* pszLine, const CString& strName) {
 int CUnCab::ExtractSelected(const ExtractRequest& request, CRunContext& context) {
   const int nEntryCount = request.sources.GetCount();
   m_nFailures = 0;
-  m_nChosenMet = 0;
+  m_nSelectedMet = 0;
   CExtractRun::ExtractSelected(request, context);
-  // Chosen entries the walk never came to were not written either.
+  // Selected entries the walk never came to were not written either.
   const BOOL bStopped = context.IsStopRequested();
-  return m_nFailures + (!bStopped && m_nChosenMet < nEntryCount ? nEntryCount - m_nChosenMet : 0);
+  return m_nFailures + (!bStopped && m_nSelectedMet < nEntryCount ? nEntryCount - m_nSelectedMet : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -441,7 +441,7 @@ BOOL CUnCab::NextEntry() {
 void CUnCab::SkipData(BOOL) { m_nAnswer = 0; }
 
 CExtractRun::Admission CUnCab::AdmitEntry(const CString& strTarget) {
-  if (!m_bWholeWalk) ++m_nChosenMet;
+  if (!m_bWholeWalk) ++m_nSelectedMet;
   if (!strTarget.IsEmpty() && !IsSafeEntryPath(strTarget)) {
     Fail(UiText(kLogUnsafePath), m_entry.strName);
     return kPassOver;

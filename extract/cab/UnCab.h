@@ -38,7 +38,7 @@ public:
   CUnCab();
   virtual ~CUnCab();
 
-  // The number of chosen entries that were not written whole.
+  // The number of selected entries that were not written whole.
   int ExtractSelected(const ExtractRequest& request, CRunContext& context);
 
   // The walk of ListEntries over one cabinet; FALSE when none is found there.
@@ -88,7 +88,7 @@ private:
   LONGLONG m_nCabOffset = 0;
   BOOL m_bListing = FALSE;  // a listing's walk logs nothing
   int m_nFailures = 0;
-  int m_nChosenMet = 0;     // chosen entries the walk came to
+  int m_nSelectedMet = 0;     // selected entries the walk came to
 
   // The walk, and what it told of the current entry.
   std::unique_ptr<CabWalk> m_pWalk;

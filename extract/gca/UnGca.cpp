@@ -147,7 +147,7 @@ CUnGca::HeaderState CUnGca::AskCredential() {
     archive.SetUsePassword(TRUE);
     const HeaderState state = ReadHeader();
     if (state == kHeaderRead) {
-      // Kept for the chosen-entry runs of the same archive.
+      // Kept for the selected-entry runs of the same archive.
       CredentialCache& cache = Credentials();
       cache.nGcaKeyKind = nKind;
       cache.strGcaKey = strKey;
@@ -204,7 +204,7 @@ BOOL CUnGca::OpenWithCredential(const CString& strPath) {
       state = AskCredential();
       if (state == kHeaderNeedsKey) return FALSE;
     } else if (HasCachedKey()) {
-      // A chosen-entry run tries the credential of the listing once.
+      // A selected-entry run tries the credential of the listing once.
       archive.SetPassword(Credentials().strGcaKey);
       archive.SetUsePassword(TRUE);
       state = ReadHeader();

@@ -21,7 +21,7 @@ public:
   CUnGca();
   virtual ~CUnGca();
 
-  // A whole-archive run asks for the credential; a chosen-entry run tries the one
+  // A whole-archive run asks for the credential; a selected-entry run tries the one
   // that opened the listing.
   void ExtractAll(const ExtractRequest& request, CRunContext& context);
   int ExtractSelected(const ExtractRequest& request, CRunContext& context);

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The log names the stored entry; a chosen-entry run opens the files it wrote.
+// The log names the stored entry; a selected-entry run opens the files it wrote.
 const ReaderFormat kFormat = {IDS_RAR_CAPTION_ALL, IDS_RAR_CAPTION_SELECTED, IDS_RAR_CAPTION_OPEN, "\\", TRUE, TRUE,
                               FALSE, FALSE, FALSE, FALSE, FALSE, TRUE};
 const UINT kRarOpenFailed = IDS_RAR_OPEN_FAILED;

@@ -1,7 +1,7 @@
 // The RAR reader: lists and extracts RAR 1.5 to RAR 5 archives, solid, in volumes
 // (name.partN.rar and name.rNN) and encrypted, through the RAR walker of the codecs.
 // Every entry's CRC-32 or BLAKE2sp is checked; a password is asked for with the
-// readers' password prompt and kept for the chosen-entry runs of the same archive;
+// readers' password prompt and kept for the selected-entry runs of the same archive;
 // a missing volume is asked for with Retry or Cancel.
 #pragma once
 

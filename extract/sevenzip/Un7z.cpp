@@ -174,7 +174,7 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
     AfxMessageBox(UiText(kListFailed), MB_OK);
     return FALSE;
   }
-  // A chosen-entry run walks the chosen names in their order, each chosen folder
+  // A selected-entry run walks the chosen names in their order, each chosen folder
   // followed by what lies in it.
   m_walk.clear();
   m_links.clear();
@@ -190,21 +190,21 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
     if (!seen.insert(key).second) m_repeated.insert(std::move(key));
   }
   const int nListed = static_cast<int>(m_listing.entries.size());
-  if (!m_bChosenRun) {
+  if (!m_bSelectedRun) {
     for (int k = 0; k < nListed; ++k) m_walk.push_back({k, CString()});
   }
-  for (int i = 0; i < m_nChosen; ++i) {
-    const CString& strChosen = m_pChosen[i];
+  for (int i = 0; i < m_nSelected; ++i) {
+    const CString& strSelected = m_pSelected[i];
     int nFound = -1;
     for (int k = 0; k < nListed && nFound < 0; ++k)
-      if (m_listing.entries[k].strName == strChosen) nFound = k;
-    m_walk.push_back({nFound, strChosen});
-    if (nFound < 0 || !m_listing.entries[nFound].bFolder || IsPattern(strChosen)) continue;
+      if (m_listing.entries[k].strName == strSelected) nFound = k;
+    m_walk.push_back({nFound, strSelected});
+    if (nFound < 0 || !m_listing.entries[nFound].bFolder || IsPattern(strSelected)) continue;
     for (int k = 0; k < nListed; ++k) {
       const CString& strName = m_listing.entries[k].strName;
-      BOOL bChosenToo = FALSE;
-      for (int j = 0; j < m_nChosen && !bChosenToo; ++j) bChosenToo = m_pChosen[j] == strName;
-      if (!bChosenToo && strName.Left(strChosen.GetLength() + 1) == strChosen + "\\") m_walk.push_back({k, CString()});
+      BOOL bSelectedToo = FALSE;
+      for (int j = 0; j < m_nSelected && !bSelectedToo; ++j) bSelectedToo = m_pSelected[j] == strName;
+      if (!bSelectedToo && strName.Left(strSelected.GetLength() + 1) == strSelected + "\\") m_walk.push_back({k, CString()});
     }
   }
   m_nNext = 0;
@@ -236,10 +236,10 @@ PrescanResult CUn7z::Prescan() {
   return walk.Finish(Options());
 }
 
-BOOL CUn7z::ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL,
+BOOL CUn7z::ChooseSelectedFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL,
                                 const CString& strFolderName, const CString& strWorkFolder) {
   const BOOL bFlat = nOpenMode == kOpenIntoFolder && Options().bDropFolders;
-  return CExtractRun::ChooseChosenFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder);
+  return CExtractRun::ChooseSelectedFolders(nOpenMode, pEntryNames, nEntryCount, bFlat, strFolderName, strWorkFolder);
 }
 
 BOOL CUn7z::NextEntry() {
@@ -253,7 +253,7 @@ BOOL CUn7z::NextEntry() {
   const WalkItem& item = m_walk[m_nNext++];
   m_entry = ReaderEntry();
   if (item.nListed < 0) {
-    m_entry.strName = item.strChosen;
+    m_entry.strName = item.strSelected;
     return TRUE;
   }
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
@@ -289,13 +289,13 @@ CUn7z::Refusal CUn7z::RefusalOf(int nListed) const {
 
 CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   const WalkItem& item = m_walk[m_nNext - 1];
-  if (m_bChosenRun && !item.strChosen.IsEmpty() && IsPattern(item.strChosen)) {
-    AppendErrorLog(UiText(kLogUnsafePath) + item.strChosen + "\r\n");
+  if (m_bSelectedRun && !item.strSelected.IsEmpty() && IsPattern(item.strSelected)) {
+    AppendErrorLog(UiText(kLogUnsafePath) + item.strSelected + "\r\n");
     return kPassOver;
   }
   if (item.nListed < 0) {
     // The archive changed since it was listed: the chosen name is gone from it.
-    LogChosenNotMet(m_pContext->log, &item.strChosen, 1);
+    LogSelectedNotMet(m_pContext->log, &item.strSelected, 1);
     return kPassOver;
   }
   // The program's failure was told.
@@ -469,10 +469,10 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
         continue;
       }
       bAnyTaken = TRUE;
-      if (!item.strChosen.IsEmpty() && !IsPattern(item.strChosen)) chosen.Add(item.strChosen);
+      if (!item.strSelected.IsEmpty() && !IsPattern(item.strSelected)) chosen.Add(item.strSelected);
     }
     // An archive the program could not list is still its to judge.
-    if (!m_listing.entries.empty() && (m_bChosenRun ? chosen.GetSize() == 0 : !bAnyTaken)) {
+    if (!m_listing.entries.empty() && (m_bSelectedRun ? chosen.GetSize() == 0 : !bAnyTaken)) {
       m_nProgram = kExtracted;
       return TRUE;
     }
@@ -482,8 +482,8 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       return FALSE;
     }
     CStringArray args;
-    ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bChosenRun ? chosen.GetData() : NULL,
-                     m_bChosenRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
+    ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bSelectedRun ? chosen.GetData() : NULL,
+                     m_bSelectedRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
     if (!bLocked && m_bMayFollow) {
       // Without a password to try, the walk moves in each file the program has finished
       // while it goes on with the next.

@@ -43,7 +43,7 @@ private:
   // One step of the walk: a listed entry, or a chosen name the listing lacks.
   struct WalkItem {
     int nListed;  // the entry's index in the listing, -1 for none
-    CString strChosen;
+    CString strSelected;
   };
 
   // The listing: FALSE, after the message, when the program cannot list the archive.
@@ -57,12 +57,12 @@ private:
   void SkipData(BOOL) override {}
   // Moves the file the program extracted into the destination.
   DataResult ReadData(const CString& strName) override;
-  // Chosen names the listing lacks, or that the program would read as patterns, and
+  // Selected names the listing lacks, or that the program would read as patterns, and
   // every entry after the program failed, are not made.
   Admission AdmitEntry(const CString& strTarget) override;
-  // The pre-scan of a chosen-entry run counts the files alone where the settings drop
+  // The pre-scan of a selected-entry run counts the files alone where the settings drop
   // the folders, though the program keeps them.
-  BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+  BOOL ChooseSelectedFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                            const CString& strFolderName, const CString& strWorkFolder) override;
   // A run whose every entry was refused has no result folder; the work folder goes.
   void CloseArchive() override;
@@ -98,7 +98,7 @@ private:
   BOOL m_bOpen = FALSE;
   std::vector<WalkItem> m_walk;
   size_t m_nNext = 0;
-  BOOL m_bRestarted = FALSE;  // a chosen-entry run's walk after its size count
+  BOOL m_bRestarted = FALSE;  // a selected-entry run's walk after its size count
   enum { kNotRun, kRunning, kExtracted, kFailed } m_nProgram = kNotRun;
   struct ProgramRun;  // the program running while the walk goes on
   std::unique_ptr<ProgramRun> m_pRun;

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The log names the file written; a chosen-entry run's caption numbers the archive.
+// The log names the file written; a selected-entry run's caption numbers the archive.
 const ReaderFormat kFormat = {IDS_BZIP2_CAPTION_ALL, IDS_BZIP2_CAPTION_SELECTED, IDS_BZIP2_CAPTION_OPEN, "/\\", FALSE, TRUE,
                               FALSE, TRUE};
 const UINT kLimitMessage = IDS_BZIP2_SIZE_LIMIT;

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The log names the file written; a chosen-entry run's caption numbers the archive.
+// The log names the file written; a selected-entry run's caption numbers the archive.
 const ReaderFormat kFormat = {IDS_GZIP_CAPTION_ALL, IDS_GZIP_CAPTION_SELECTED, IDS_GZIP_CAPTION_OPEN, "/\\", FALSE, TRUE,
                               FALSE, TRUE};
 const UINT kLimitMessage = IDS_GZIP_SIZE_LIMIT;

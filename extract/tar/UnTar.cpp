@@ -30,7 +30,7 @@ const size_t kKeepLimit = 16 << 20;
 const size_t kWritePiece = 128 << 10;
 
 const UINT kLimitMessage = IDS_TAR_SIZE_LIMIT;
-// The log names the file written; a chosen-entry run opens files alone.
+// The log names the file written; a selected-entry run opens files alone.
 const ReaderFormat kFormats[] = {
     {IDS_TAR_CAPTION_ALL, IDS_TAR_CAPTION_SELECTED, IDS_TAR_CAPTION_OPEN, "/", FALSE, TRUE,
      FALSE, FALSE, FALSE, FALSE, FALSE, TRUE},

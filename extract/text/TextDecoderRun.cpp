@@ -189,7 +189,7 @@ void CTextDecoderRun::LogHeaderFailure(int nFind) {
 // The run's hooks.
 
 BOOL CTextDecoderRun::OpenArchive(const CString& strPath) {
-  return OpenInput(strPath, UiText(m_bChosenRun ? kOpenFailedSelected : m_texts.nOpenFailed), TRUE);
+  return OpenInput(strPath, UiText(m_bSelectedRun ? kOpenFailedSelected : m_texts.nOpenFailed), TRUE);
 }
 
 BOOL CTextDecoderRun::RestartWalk() {
@@ -211,7 +211,7 @@ PrescanResult CTextDecoderRun::Prescan() {
   return CountedPrescan(CountEntries());
 }
 
-BOOL CTextDecoderRun::ChooseChosenFolders(short nOpenMode, const CString*, int nEntryCount, BOOL,
+BOOL CTextDecoderRun::ChooseSelectedFolders(short nOpenMode, const CString*, int nEntryCount, BOOL,
                                           const CString& strFolderName, const CString& strWorkFolder) {
   if (nOpenMode != kOpenIntoFolder) {
     m_strOutputFolder = m_strBase = m_strResultFolder = strWorkFolder;

@@ -76,7 +76,7 @@ private:
   CString TargetOf(const CString& strName, BOOL bFlat) override;
   // A chosen-file run into the output folder takes the whole-file run's folder rule,
   // the chosen names counted as the files.
-  BOOL ChooseChosenFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
+  BOOL ChooseSelectedFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                            const CString& strFolderName, const CString& strWorkFolder) override;
   void CloseArchive() override;
   BOOL IsArchiveOpen() override;

@@ -207,7 +207,7 @@ BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
 
 BOOL CUnZip::OpenArchive(const CString& strPath) {
   if (!OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage))) return FALSE;
-  // Chosen entries too are held against the directory: it alone tells a link.
+  // Selected entries too are held against the directory: it alone tells a link.
   ReadCentral();
   return TRUE;
 }

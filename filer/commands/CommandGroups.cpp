@@ -4,7 +4,7 @@ BOOL CCommandGroups::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERI
   CCmdTarget* const groups[] = {&m_fileMenuCommands, &m_editCommands,     &m_viewCommands,
                                 &m_toolCommands,     &m_settingsCommands, &m_fileCommands,
                                 &m_folderCommands,   &m_extractCommands,  &m_compressCommands,
-                                &m_splitCrcCommands, &m_menuListCommands};
+                                &m_divideCrcCommands, &m_menuListCommands};
   for (CCmdTarget* pGroup : groups)
     if (pGroup->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return FALSE;

@@ -12,7 +12,7 @@
 #include "commands/FolderCommands.h"
 #include "commands/MenuListCommands.h"
 #include "commands/SettingsCommands.h"
-#include "commands/SplitCrcCommands.h"
+#include "commands/DivideCrcCommands.h"
 #include "commands/ToolCommands.h"
 #include "commands/ViewCommands.h"
 #include "commands/WindowParts.h"
@@ -22,7 +22,7 @@ public:
   explicit CCommandGroups(const WindowParts& parts)
       : m_fileMenuCommands(parts), m_editCommands(parts), m_viewCommands(parts), m_toolCommands(parts),
         m_settingsCommands(parts), m_fileCommands(parts), m_folderCommands(parts), m_extractCommands(parts),
-        m_compressCommands(parts), m_splitCrcCommands(parts), m_menuListCommands(parts) {}
+        m_compressCommands(parts), m_divideCrcCommands(parts), m_menuListCommands(parts) {}
   CCommandGroups(const CCommandGroups&) = delete;
   CCommandGroups& operator=(const CCommandGroups&) = delete;
 
@@ -39,6 +39,6 @@ public:
   CFolderCommands m_folderCommands;
   CExtractCommands m_extractCommands;
   CCompressCommands m_compressCommands;
-  CSplitCrcCommands m_splitCrcCommands;
+  CDivideCrcCommands m_divideCrcCommands;
   CMenuListCommands m_menuListCommands;
 };

@@ -1,6 +1,6 @@
 // The extract commands of the context menus: the selected archives extracted
-// whole, one job each; the chosen entries of the shown archive extracted into a
-// folder; and the chosen entries opened from the work folder. Each runs through
+// whole, one job each; the selected entries of the shown archive extracted into a
+// folder; and the selected entries opened from the work folder. Each runs through
 // the job-command frame in its family's order.
 #include <shellapi.h>
 
@@ -55,19 +55,19 @@ void CExtractCommands::OnExtractDefault() {
   ExtractSelectedArchives(FALSE, AppendBackslash(m_pSettings->m_strDefUnCompressPath));
 }
 
-void CExtractCommands::OnUnitExtractSettings() { ExtractChosenEntries(TRUE, CString()); }
-void CExtractCommands::OnUnitExtractDesktop() { ExtractChosenEntries(FALSE, AppendBackslash(theApp.GetDesktopFolder())); }
-void CExtractCommands::OnUnitExtractHere() { ExtractChosenEntries(FALSE, m_folder.CurrentFolder()); }
+void CExtractCommands::OnUnitExtractSettings() { ExtractSelectedEntries(TRUE, CString()); }
+void CExtractCommands::OnUnitExtractDesktop() { ExtractSelectedEntries(FALSE, AppendBackslash(theApp.GetDesktopFolder())); }
+void CExtractCommands::OnUnitExtractHere() { ExtractSelectedEntries(FALSE, m_folder.CurrentFolder()); }
 void CExtractCommands::OnUnitExtractDefault() {
-  ExtractChosenEntries(FALSE, AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
+  ExtractSelectedEntries(FALSE, AppendBackslash(m_pSettings->m_strDefUnitUnCompressPath));
 }
 
-void CExtractCommands::OnOpenEntryAssociated() { OpenChosenEntries(0); }
-void CExtractCommands::OnOpenEntryNotepad() { OpenChosenEntries(1); }
-void CExtractCommands::OnOpenEntryProgram1() { OpenChosenEntries(2); }
-void CExtractCommands::OnOpenEntryProgram2() { OpenChosenEntries(3); }
-void CExtractCommands::OnOpenEntryProgram3() { OpenChosenEntries(4); }
-void CExtractCommands::OnOpenEntryOpenWith() { OpenChosenEntries(5); }
+void CExtractCommands::OnOpenEntryAssociated() { OpenSelectedEntries(0); }
+void CExtractCommands::OnOpenEntryNotepad() { OpenSelectedEntries(1); }
+void CExtractCommands::OnOpenEntryProgram1() { OpenSelectedEntries(2); }
+void CExtractCommands::OnOpenEntryProgram2() { OpenSelectedEntries(3); }
+void CExtractCommands::OnOpenEntryProgram3() { OpenSelectedEntries(4); }
+void CExtractCommands::OnOpenEntryOpenWith() { OpenSelectedEntries(5); }
 
 int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFolder) {
   CAppSettings& s = *m_pSettings;
@@ -98,9 +98,9 @@ int CExtractCommands::ExtractSelectedArchives(BOOL bDialog, const CString& strFo
   return m_jobs.RunJobCommand(cmd);
 }
 
-int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolder) {
+int CExtractCommands::ExtractSelectedEntries(BOOL bDialog, const CString& strFolder) {
   CAppSettings& s = *m_pSettings;
-  JobCommand cmd(bDialog ? kJobFamilyExtractChosenDialog : kJobFamilyExtractChosen);
+  JobCommand cmd(bDialog ? kJobFamilyExtractSelectedDialog : kJobFamilyExtractSelected);
   cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };
   if (bDialog)
     cmd.optionDialog = [&] {
@@ -119,7 +119,7 @@ int CExtractCommands::ExtractChosenEntries(BOOL bDialog, const CString& strFolde
   return m_jobs.RunJobCommand(cmd);
 }
 
-int CExtractCommands::OpenChosenEntries(short nOpenWithChoice) {
+int CExtractCommands::OpenSelectedEntries(short nOpenWithChoice) {
   CAppSettings& s = *m_pSettings;
   JobCommand cmd(kJobFamilyOpenEntry);
   cmd.select = [this](CStringArray& names) { return m_selection.TakeArchiveEntrySelection(names); };

@@ -1,6 +1,6 @@
 // The extract commands of the context menus: the selected archives extracted
-// whole, the chosen entries of the shown archive extracted into a folder, and
-// the chosen entries opened from the work folder.
+// whole, the selected entries of the shown archive extracted into a folder, and
+// the selected entries opened from the work folder.
 #pragma once
 
 #include "commands/CommandGroup.h"
@@ -26,10 +26,10 @@ public:
   afx_msg void OnOpenEntryProgram3();
   afx_msg void OnOpenEntryOpenWith();
   // The whole-archive extract into the dialog's choice (bDialog) or the folder
-  // given, the chosen-entry extract likewise, the open with an OpenWithChoice.
+  // given, the selected-entry extract likewise, the open with an OpenWithChoice.
   int ExtractSelectedArchives(BOOL bDialog, const CString& strFolder);
-  int ExtractChosenEntries(BOOL bDialog, const CString& strFolder);
-  int OpenChosenEntries(short nOpenWithChoice);
+  int ExtractSelectedEntries(BOOL bDialog, const CString& strFolder);
+  int OpenSelectedEntries(short nOpenWithChoice);
 
   DECLARE_MESSAGE_MAP()
 

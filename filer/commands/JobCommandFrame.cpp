@@ -12,7 +12,7 @@
 JobStepProbe g_pfnJobStepProbe = NULL;
 
 ExtractRequest CMainFilerDlg::ExtractRequestFor(JobCode nJobCode) {
-  ExtractRequest request = ExtractRequestOf(*m_pSettings, m_strCurFolder, IsChosenEntryJob(nJobCode));
+  ExtractRequest request = ExtractRequestOf(*m_pSettings, m_strCurFolder, IsSelectedEntryJob(nJobCode));
   request.strWorkFolder = theApp.m_szWorkFolder;
   request.passwords.pCache = &m_credentials;
   return request;
@@ -34,12 +34,12 @@ const JobStep kExtractAllDialog[] = {
     kStepCreateFolder, kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepEachJob, kStepFormatCode,
     kStepStartJob, kStepPump, kStepOutputHistory, kStepEachJobEnd, kStepClearFlags, kStepEnableWindow,
     kStepOpenResults, kStepShowErrorLog, kStepResumeWatchers, kStepRestoreTray, kStepEnd};
-const JobStep kExtractChosen[] = {
+const JobStep kExtractSelected[] = {
     kStepFolderGuard, kStepOutputDevice, kStepResetErrorLog, kStepCreateFolder, kStepSelection, kStepTray,
     kStepDisableWindow, kStepFormatCode, kStepClearFlags, kStepSuspendWatchers, kStepStartJob, kStepPump,
     kStepResumeWatchers, kStepClearFlags, kStepEnableWindow, kStepOutputHistory, kStepShowErrorLog, kStepRestoreTray,
     kStepEnd};
-const JobStep kExtractChosenDialog[] = {
+const JobStep kExtractSelectedDialog[] = {
     kStepFolderGuard, kStepResetErrorLog, kStepSelection, kStepTray, kStepOptionDialog, kStepDisableWindow,
     kStepOutputDevice, kStepCreateFolder, kStepFormatCode, kStepClearFlags, kStepSuspendWatchers, kStepStartJob,
     kStepPump, kStepResumeWatchers, kStepOutputHistory, kStepShowErrorLog, kStepEnableWindow, kStepRestoreTray,
@@ -59,11 +59,11 @@ const JobStep kPaneCompress[] = {
     kStepFolderGuard, kStepTray, kStepSelection, kStepOptionDialog, kStepOutputDevice, kStepOutputNameCheck,
     kStepCreateFolder, kStepOutputHistory, kStepDisableWindow, kStepClearFlags, kStepSuspendWatchers, kStepStartJob,
     kStepPump, kStepResumeWatchers, kStepEnableWindow, kStepOpenResults, kStepRestoreTray, kStepEnd};
-const JobStep kSplitDialog[] = {
+const JobStep kDivideDialog[] = {
     kStepFolderGuard, kStepSelection, kStepTray, kStepOptionDialog, kStepDisableWindow, kStepOutputDevice,
     kStepCreateFolder, kStepOutputHistory, kStepSuspendWatchers, kStepStartJob, kStepPump, kStepOpenResults,
     kStepResumeWatchers, kStepEnableWindow, kStepRestoreTray, kStepEnd};
-const JobStep kSplit[] = {
+const JobStep kDivide[] = {
     kStepFolderGuard, kStepOutputDevice, kStepCreateFolder, kStepSelection, kStepTray, kStepDisableWindow,
     kStepOutputHistory, kStepSuspendWatchers, kStepStartJob, kStepPump, kStepOpenResults, kStepResumeWatchers,
     kStepEnableWindow, kStepRestoreTray, kStepEnd};
@@ -225,10 +225,10 @@ private:
           request.strOutputName = m_cmd.output.strName;
           request.sources.names.Copy(m_cmd.names);
           m_dlg.m_job.StartCompress(m_nCode, std::move(request));
-        } else if (m_nCode == kJobSplit) {
+        } else if (m_nCode == kJobDivide) {
           DivideRequest request = m_cmd.divide;
           TakeSources(request.sources);
-          m_dlg.m_job.StartSplit(request);
+          m_dlg.m_job.StartDivide(request);
         } else if (IsCrcListJob(m_nCode)) {
           CrcListRequest request = m_cmd.crcList;
           TakeSources(request.sources);
@@ -334,15 +334,15 @@ const JobFamily kJobFamilyExtractAll = {"whole-archive extract", kExtractAll,
                                         kFamilyClearsCancelAll | kFamilyBothWatchers};
 const JobFamily kJobFamilyExtractAllDialog = {"whole-archive extract with options", kExtractAllDialog,
                                               kFamilyClearsCancelAll | kFamilyBothWatchers};
-const JobFamily kJobFamilyExtractChosen = {"chosen-entry extract", kExtractChosen, kFamilyZoomFirst};
-const JobFamily kJobFamilyExtractChosenDialog = {"chosen-entry extract with options", kExtractChosenDialog,
+const JobFamily kJobFamilyExtractSelected = {"selected-entry extract", kExtractSelected, kFamilyZoomFirst};
+const JobFamily kJobFamilyExtractSelectedDialog = {"selected-entry extract with options", kExtractSelectedDialog,
                                                  kFamilyZoomFirst};
 const JobFamily kJobFamilyOpenEntry = {"open an entry", kOpenEntry, kFamilyZoomFirst};
 const JobFamily kJobFamilyFileCompress = {"file compress", kFileCompress, kFamilyZoomFirst};
 const JobFamily kJobFamilyFolderCompress = {"folder compress", kFolderCompress, kFamilyZoomFirst};
 const JobFamily kJobFamilyPaneCompress = {"two-pane compress", kPaneCompress, kFamilyZoomFirst | kFamilyBothWatchers};
-const JobFamily kJobFamilySplitDialog = {"split with options", kSplitDialog, kFamilyZoomFirst | kFamilyBothWatchers};
-const JobFamily kJobFamilySplit = {"split", kSplit, kFamilyZoomFirst | kFamilyBothWatchers};
+const JobFamily kJobFamilyDivideDialog = {"divide with options", kDivideDialog, kFamilyZoomFirst | kFamilyBothWatchers};
+const JobFamily kJobFamilyDivide = {"divide", kDivide, kFamilyZoomFirst | kFamilyBothWatchers};
 const JobFamily kJobFamilyCrcList = {"CRC list", kCrcList, kFamilyZoomFirst | kFamilyBothWatchers};
 const JobFamily kJobFamilyCrcVerify = {"CRC verify", kCrcVerify, kFamilyBothWatchers};
 

@@ -18,7 +18,7 @@
 //   };
 //   cmd.destination = [&] { return cmd.output.strFolder = m_strCurFolder; };  // the others
 //   cmd.checkOutputName = [&] { return TRUE; };  // FALSE after its message
-//   cmd.nJobCode = kJobSplit;                      // or set in a hook before step 11
+//   cmd.nJobCode = kJobDivide;                      // or set in a hook before step 11
 //   cmd.openResults = [&](const CStringArray&) { /* Explorer on the destination */ };
 //   RunJobCommand(cmd);  // 0 when its jobs ran, -1 when it ended early
 //
@@ -79,14 +79,14 @@ struct JobFamily {
 // The families, each in its order.
 extern const JobFamily kJobFamilyExtractAll;         // 32833, 32834, 32854
 extern const JobFamily kJobFamilyExtractAllDialog;   // 32773
-extern const JobFamily kJobFamilyExtractChosen;      // 32835, 32836, 32853
-extern const JobFamily kJobFamilyExtractChosenDialog;  // 32778
+extern const JobFamily kJobFamilyExtractSelected;      // 32835, 32836, 32853
+extern const JobFamily kJobFamilyExtractSelectedDialog;  // 32778
 extern const JobFamily kJobFamilyOpenEntry;          // 32820, 32822, 40004-40006, 40008
 extern const JobFamily kJobFamilyFileCompress;       // 32772 (with its dialog), 32837, 32838, 32850
 extern const JobFamily kJobFamilyFolderCompress;     // 32774 (with its dialog), 32843, 32844, 32852
 extern const JobFamily kJobFamilyPaneCompress;       // 33012 (with its dialog), 33013-33015
-extern const JobFamily kJobFamilySplitDialog;        // 32906, 33018
-extern const JobFamily kJobFamilySplit;              // 32907-32909, 33019-33021
+extern const JobFamily kJobFamilyDivideDialog;        // 32906, 33018
+extern const JobFamily kJobFamilyDivide;              // 32907-32909, 33019-33021
 extern const JobFamily kJobFamilyCrcList;            // 32911-32914, 33016, 33017
 extern const JobFamily kJobFamilyCrcVerify;          // 32782
 

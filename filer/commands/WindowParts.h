@@ -78,7 +78,7 @@ public:
   // The active pane's list box, for the commands that read its items.
   virtual CPaneListBox& ActivePaneList() = 0;
   // Whether the shown archive's reader always writes its entries' folders (GCA, 7z):
-  // a chosen-entry extraction cannot drop them.
+  // a selected-entry extraction cannot drop them.
   virtual BOOL ShownArchiveKeepsFolders() = 0;
   // The one selected item (the archive shown), relative to the current folder.
   virtual const CString& SelectedName() const = 0;

@@ -92,7 +92,7 @@ BOOL CFilerPanes::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
   return TRUE;
 }
 
-CFolderWatcher* CFilerPanes::RightPaneWatcher() { return m_window.FilerMode() == 2 ? &m_watcherRight : NULL; }
+CFolderWatcher* CFilerPanes::RightPaneWatcher() { return m_window.FilerMode() == kTwoPanes ? &m_watcherRight : NULL; }
 
 CString CFilerPanes::FolderListSelection() {
   CString strName;
@@ -150,7 +150,7 @@ void CFilerPanes::DestroyFolderList() {
 void CFilerPanes::CreatePathEdits() {
   const CRect rcLeft = m_window.ListRect(IPanesWindow::kLeftEdit, !m_owner.IsIconic());
   const CRect rcRight = m_window.ListRect(IPanesWindow::kRightEdit, FALSE);
-  const BOOL bTwoPanes = m_window.FilerMode() == 2;
+  const BOOL bTwoPanes = m_window.FilerMode() == kTwoPanes;
   const UINT nLeft = bTwoPanes ? IDC_LEFTPATH : IDC_PATHLINE;
   const UINT nRight = bTwoPanes ? IDC_RIGHTPATH : IDC_COUNTLINE;
   const DWORD style = WS_CHILD | WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL;

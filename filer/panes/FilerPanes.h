@@ -12,6 +12,7 @@
 #include "commands/WindowParts.h"
 #include "panes/FilerLayout.h"
 #include "panes/FilerLists.h"
+#include "panes/FilerMode.h"
 #include "panes/FilerPane.h"
 #include "panes/FolderHistory.h"
 #include "panes/FolderWatcher.h"
@@ -26,13 +27,12 @@ class CViewBarDlg;
 // What the panes part asks of the window that holds it.
 class IPanesWindow {
 public:
-  // The filer's view mode: 1 one pane, 2 two panes; only the start and the
-  // panes' toggle change it.
-  virtual int FilerMode() const = 0;
-  virtual void SetFilerMode(int nMode) = 0;
+  // Only the start and the panes' toggle change the filer's mode.
+  virtual ::FilerMode FilerMode() const = 0;
+  virtual void SetFilerMode(::FilerMode nMode) = 0;
   // The Edit menu, the launcher's first entry and the Tools menu's popups
   // for the mode, and a window bar button's picture.
-  virtual void BuildCommandMenus(short nMode) = 0;
+  virtual void BuildCommandMenus(::FilerMode nMode) = 0;
   virtual void SetWindowBarIcon(UINT nButton, int nImage) = 0;
 
   // ---- The view pane ----
@@ -191,7 +191,7 @@ public:
   // ---- Modes ----
   // What differs between the modes, for the mode shown.
   CFilerLayout& Layout() {
-    return m_window.FilerMode() == 2 ? static_cast<CFilerLayout&>(m_twoPaneLayout)
+    return m_window.FilerMode() == kTwoPanes ? static_cast<CFilerLayout&>(m_twoPaneLayout)
                                      : static_cast<CFilerLayout&>(m_onePaneLayout);
   }
   COnePaneLayout m_onePaneLayout{*this};
@@ -280,7 +280,7 @@ public:
   CFilerPane m_rightPane{m_rightPath, m_watcherRight, *this, *this};
   // The pane the commands work in, and the other one of two.
   CFilerPane& ActivePane() {
-    return m_window.FilerMode() != 2 || m_leftPane.IsActive() ? m_leftPane : m_rightPane;
+    return m_window.FilerMode() != kTwoPanes || m_leftPane.IsActive() ? m_leftPane : m_rightPane;
   }
   CFilerPane& OtherPane() { return &ActivePane() == &m_leftPane ? m_rightPane : m_leftPane; }
   // The active pane's path line shows the current folder.

@@ -136,7 +136,7 @@ void CFilerPanes::FillFolderList() {
     m_folderList.Invalidate();
   }
   m_strListedFolder = m_strCurFolder;
-  if (m_leftPath.m_hWnd != NULL && m_window.FilerMode() != 2) m_leftPath.SetWindowText(m_strListedFolder);
+  if (m_leftPath.m_hWnd != NULL && m_window.FilerMode() != kTwoPanes) m_leftPath.SetWindowText(m_strListedFolder);
   m_pSettings->RememberStartFolder(m_strCurFolder);
 }
 

@@ -84,15 +84,15 @@ void CFilerPanes::StopRightPaneWatcher() { m_window.EndRightWatcherThread(m_nWat
 LRESULT CFilerPanes::OnTogglePanes(WPARAM, LPARAM) {
   if (m_bTogglingPanes || CheckCurrentFolder() != 0) return 0;
   m_bTogglingPanes = 1;
-  if (m_window.FilerMode() != 2) {
-    m_window.SetFilerMode(2);
-    m_window.BuildCommandMenus(2);
+  if (m_window.FilerMode() != kTwoPanes) {
+    m_window.SetFilerMode(kTwoPanes);
+    m_window.BuildCommandMenus(kTwoPanes);
     m_window.SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 77);
     RefreshFiler();
     DestroyFileList();
     DestroyFolderList();
     DestroyPathEdits();
-    m_window.SetFilerMode(2);
+    m_window.SetFilerMode(kTwoPanes);
     CreatePathEdits();
     CreatePaneLists();
     ListBothPanes();
@@ -105,13 +105,13 @@ LRESULT CFilerPanes::OnTogglePanes(WPARAM, LPARAM) {
     m_rightPane.SetActive(FALSE);
     StartRightPaneWatcher();
   } else {
-    m_window.SetFilerMode(1);
-    m_window.BuildCommandMenus(1);
+    m_window.SetFilerMode(kOnePane);
+    m_window.BuildCommandMenus(kOnePane);
     m_window.SetWindowBarIcon(IDC_WB_TOGGLE_PANES, 78);
     StopRightPaneWatcher();
     DestroyPaneLists();
     DestroyPathEdits();
-    m_window.SetFilerMode(1);
+    m_window.SetFilerMode(kOnePane);
     CreatePathEdits();
     CreateFolderList();
     CreateFileList();

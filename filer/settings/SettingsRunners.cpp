@@ -29,7 +29,7 @@
 namespace {
 
 // Positions of the tool menu's entries the runners rename.
-enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kSplitEntry = 3, kFolderCompressEntry = 6 };
+enum { kFileCompressEntry = 2, kItemCompressEntry = 2, kDivideEntry = 3, kFolderCompressEntry = 6 };
 
 // Entries of a list control of the main window; 0 without one.
 int MainListCount(int nID) {
@@ -227,7 +227,7 @@ INT_PTR RunDivideDialog(CAppSettings& s, const CString& strCurFolder, CString st
   request.strOutputFolder = s.m_bDivideSamePath ? strCurFolder : dlg.m_strFolder;
   AddIfNew(s, s.m_DividePaths, request.strOutputFolder, &CAppSettings::AddDividePath);
   s.Save(SettingSection::Divide);
-  SetToolMenuCaption(kSplitEntry, CDivideDlg::GetMenuCaption(s.m_nDivideSizeMode, s.m_nDivideFormatType,
+  SetToolMenuCaption(kDivideEntry, CDivideDlg::GetMenuCaption(s.m_nDivideSizeMode, s.m_nDivideFormatType,
                                                              s.m_nDivideOwnType, s.m_nDivideOwnSize));
   return nResult;
 }

@@ -24,10 +24,10 @@ enum ContextPopup {
   kFolderCompressPopup = 9,
   kFolderCrcPopup = 10,
   kFileCrcPopup = 11,
-  kFileSplitPopup = 12,
+  kFileDividePopup = 12,
   kPaneCompressPopup = 13,
   kPaneCrcPopup = 14,
-  kPaneSplitPopup = 15,
+  kPaneDividePopup = 15,
 };
 
 // A copy of popup nPos of menu 140, to be inserted into another popup.
@@ -112,15 +112,15 @@ CMenu* CFilerMenus::BuildContextMenu(UINT nCtrlId, const SelectionMenuItems& sel
         switch (pTools[i].nNo) {
           case 0:
             popup = bPanes ? kPaneCompressPopup : kFileCompressPopup;
-            label = CompressCaption(bPanes ? 2 : 1);
+            label = CompressCaption(bPanes ? kTwoPanes : kOnePane);
             break;
           case 1:
             popup = bPanes ? kPaneCrcPopup : kFileCrcPopup;
             label = UiTextPtr(IDS_FILER_MENU_HASH_FILES);
             break;
           case 2:
-            popup = bPanes ? kPaneSplitPopup : kFileSplitPopup;
-            label = SplitCaption(&bKeepPlain);
+            popup = bPanes ? kPaneDividePopup : kFileDividePopup;
+            label = DivideCaption(&bKeepPlain);
             if (bKeepPlain) label = UiTextPtr(IDS_FILER_MENU_SPLIT);
             break;
           default:

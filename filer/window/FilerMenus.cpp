@@ -1,4 +1,4 @@
-// The menu bar: loaded, and the parts that follow the filer style built (the
+// The menu bar: loaded, and the parts that follow the filer mode built (the
 // Edit menu, the launcher's first entry and the Tools menu's file-processing
 // popups, with the captions that name the configured formats).
 #include "AppSettings.h"
@@ -58,10 +58,10 @@ void SetPopupText(CMenu& menu, int nPos, const CString& strText) {
 
 }  // namespace
 
-CString CFilerMenus::CompressCaption(short nMode) const {
+CString CFilerMenus::CompressCaption(FilerMode nMode) const {
   const CAppSettings& s = *m_pSettings;
   const char* z7 = s.m_n7zMode == 1 ? "7z" : "ZIP<7z>";
-  if (nMode == 1)
+  if (nMode == kOnePane)
     return FormatCaption(UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS), s.m_nCompressType,
                          {"ZIP", "LZH", "CAB", "TGZ", "TBZ", "TAR", "GZ", "BZ2", "RAR", "GCA", z7, "B64", "UUE", "XXE",
                           "HQX"});
@@ -77,7 +77,7 @@ CString CFilerMenus::FolderCompressCaption() const {
 
 // NULL-like empty text for the plain caption: a preset out of range leaves
 // the popup as the resource names it.
-CString CFilerMenus::SplitCaption(BOOL* pbKeepPlain) const {
+CString CFilerMenus::DivideCaption(BOOL* pbKeepPlain) const {
   const CAppSettings& s = *m_pSettings;
   *pbKeepPlain = FALSE;
   if (s.m_nDivideSizeMode == 1) {
@@ -100,7 +100,7 @@ void CFilerMenus::LoadMainMenu() {
   m_owner.SetMenu(&m_mainMenu);
 }
 
-void CFilerMenus::BuildMainMenu(short nMode) {
+void CFilerMenus::BuildMainMenu(FilerMode nMode) {
   SetMenuImages();
   BuildBookmarkMenu();
   BuildCommandMenus(nMode);
@@ -110,7 +110,7 @@ void CFilerMenus::BuildMainMenu(short nMode) {
 }
 
 void CFilerMenus::InsertLauncherAddItem(CMenu& launcher) {
-  if (m_nMode == 1) {
+  if (m_nMode == kOnePane) {
     m_registerMenu.DestroyMenu();
     m_registerMenu.LoadMenu(IDR_REGISTER_MENU);
     CMenu* pAdd = m_registerMenu.GetSubMenu(0);
@@ -122,7 +122,7 @@ void CFilerMenus::InsertLauncherAddItem(CMenu& launcher) {
   }
 }
 
-void CFilerMenus::BuildCommandMenus(short nMode) {
+void CFilerMenus::BuildCommandMenus(FilerMode nMode) {
   CMenu* pEdit = m_mainMenu.GetSubMenu(kEditMenu);
   CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
   CMenu* pTools = m_mainMenu.GetSubMenu(kToolsMenu);
@@ -137,14 +137,14 @@ void CFilerMenus::BuildCommandMenus(short nMode) {
     // the launcher menu, never destroyed with it.
     pLauncher->RemoveMenu(0, MF_BYPOSITION);
     while (static_cast<int>(pTools->GetMenuItemCount()) > 2) pTools->DeleteMenu(2, MF_BYPOSITION);
-    if (nMode == 2) m_registerMenu.DestroyMenu();
+    if (nMode == kTwoPanes) m_registerMenu.DestroyMenu();
   }
 
   AppendItems(*pEdit, {{ID_EDIT_SELECTALL, UiTextPtr(IDS_FILER_MENU_SELECT_ALL)},
                        {ID_EDIT_INVERTSELECTION, UiTextPtr(IDS_FILER_MENU_INVERT_SELECTION)},
                        {ID_EDIT_SELECTSAMETYPE, UiTextPtr(IDS_FILER_MENU_SELECT_SAME_TYPE)},
                        {0, NULL}});
-  if (nMode == 1) {
+  if (nMode == kOnePane) {
     AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MENU_CUT), {{ID_EDIT_CUTFILES, UiTextPtr(IDS_FILER_MENU_SELECTED_FILES)}, {ID_EDIT_CUTFOLDER, UiTextPtr(IDS_FILER_MENU_SELECTED_FOLDER)}});
     AppendPopup(*pEdit, UiTextPtr(IDS_FILER_MENU_COPY), {{ID_EDIT_COPYFILES, UiTextPtr(IDS_FILER_MENU_SELECTED_FILES)}, {ID_EDIT_COPYFOLDER, UiTextPtr(IDS_FILER_MENU_SELECTED_FOLDER)}});
     AppendItems(*pEdit, {{ID_EDIT_PASTE, UiTextPtr(IDS_FILER_MENU_PASTE)}, {0, NULL}});
@@ -161,7 +161,7 @@ void CFilerMenus::BuildCommandMenus(short nMode) {
   m_nMode = nMode;
   InsertLauncherAddItem(*pLauncher);
 
-  if (nMode == 1) {
+  if (nMode == kOnePane) {
     AppendCompressPopup(*pTools, UiTextPtr(IDS_FILER_MENU_FILE_COMPRESS), ID_COMPRESS_FILES_DIALOG, ID_COMPRESS_FILES_DESKTOP,
                         ID_COMPRESS_FILES_HERE, ID_COMPRESS_FILES_CONFIGURED);
     AppendPopup(*pTools, UiTextPtr(IDS_FILER_MENU_SPLIT),
@@ -183,16 +183,16 @@ void CFilerMenus::BuildCommandMenus(short nMode) {
 
   SetPopupText(*pTools, 2, CompressCaption(nMode));
   BOOL bKeepPlain = FALSE;
-  const CString strSplit = SplitCaption(&bKeepPlain);
-  if (!bKeepPlain) SetPopupText(*pTools, 3, strSplit);
-  if (nMode == 1) SetPopupText(*pTools, 6, FolderCompressCaption());
+  const CString strDivide = DivideCaption(&bKeepPlain);
+  if (!bKeepPlain) SetPopupText(*pTools, 3, strDivide);
+  if (nMode == kOnePane) SetPopupText(*pTools, 6, FolderCompressCaption());
   if (m_owner.m_hWnd != NULL) m_owner.DrawMenuBar();
 }
 
 void CFilerMenus::TakeOutLauncherAddItem() {
   CMenu* pLauncher = m_mainMenu.GetSubMenu(kLauncherMenu);
   if (pLauncher != NULL) pLauncher->RemoveMenu(0, MF_BYPOSITION);
-  if (m_nMode == 1) m_registerMenu.DestroyMenu();
+  if (m_nMode == kOnePane) m_registerMenu.DestroyMenu();
 }
 
 void CFilerMenus::PutBackLauncherAddItem() {

@@ -1,4 +1,4 @@
-// The main window's menus: the menu bar built for the filer style and marked
+// The main window's menus: the menu bar built for the filer mode and marked
 // from the settings, the items of the bookmark, launcher and URL lists with
 // their pictures, the lists' context menus with the send-to targets they offer,
 // and the status bar's help for the highlighted command.
@@ -10,6 +10,7 @@
 #include <bcmenu.h>
 
 #include "commands/WindowParts.h"
+#include "panes/FilerMode.h"
 
 class CAppSettings;
 
@@ -37,16 +38,16 @@ public:
   // ---- The menu bar ----
   // Loaded and given to the window.
   void LoadMainMenu();
-  // Everything the bar shows at start-up for filer style nMode (1 one pane,
-  // 2 two panes), once the images are made.
-  void BuildMainMenu(short nMode);
+  // Everything the bar shows at start-up for filer mode nMode, once the
+  // images are made.
+  void BuildMainMenu(FilerMode nMode);
   // The Edit menu, the launcher's first entry and the Tools menu's popups
-  // for filer style nMode.
-  void BuildCommandMenus(short nMode);
-  CString CompressCaption(short nMode) const;
+  // for filer mode nMode.
+  void BuildCommandMenus(FilerMode nMode);
+  CString CompressCaption(FilerMode nMode) const;
   CString FolderCompressCaption() const;
-  CString SplitCaption(BOOL* pbKeepPlain) const;
-  // The launcher menu's first entry for the filer style: the register popup
+  CString DivideCaption(BOOL* pbKeepPlain) const;
+  // The launcher menu's first entry for the filer mode: the register popup
   // (one pane) or the plain add item (two panes).
   void InsertLauncherAddItem(CMenu& launcher);
   // The launcher menu loses its "add" entry while the window is in the tray,
@@ -108,8 +109,8 @@ private:
   CImageList& m_images;       // the main 16 x 16 images
   CImageList& m_folderIcons;  // closed and open folder
   CAppSettings* const& m_pSettings;
-  // The filer style the command menus were last built for.
-  short m_nMode = 1;
+  // The filer mode the command menus were last built for.
+  FilerMode m_nMode = kOnePane;
   BYTE m_bMenusBuilt = 0;
   // The popups of the context menu being shown, for the help of their items.
   CMenu* m_pFileMenu = NULL;

@@ -58,7 +58,7 @@ public:
   const CString& SelectedName() const override { return m_strSelName; }
   const SelectionFileSets& SelectedSets() const override { return m_selection; }
   void SelectedDriveRoots(CStringArray& roots) override { m_viewPane.SelectedDriveRoots(roots); }
-  BOOL PanesShown() const override { return FilerMode() != 1; }
+  BOOL PanesShown() const override { return FilerMode() != kOnePane; }
   BOOL IsViewZoomed() const override { return m_bViewZoomed; }
   CListBox* SelectionListBox() override;
   IViewPane& ViewPane() override { return m_viewPane; }
@@ -86,10 +86,9 @@ public:
   void SetWindowBarIcon(UINT nButton, int nImage) override;
   // The meter may draw on the information pane again.
   void FreeInfoPane() override;
-  // The filer's view mode: 1 one pane, 2 two panes.
-  int FilerMode() const override { return m_nFilerMode; }
+  ::FilerMode FilerMode() const override { return m_nFilerMode; }
   // Only the start and the panes' toggle change it; the layout follows.
-  void SetFilerMode(int nMode) override { m_nFilerMode = nMode; }
+  void SetFilerMode(::FilerMode nMode) override { m_nFilerMode = nMode; }
 
   // ---- Start-up pieces ----
   // The version check, as this system gives it: the kernel's name and release.
@@ -102,14 +101,14 @@ public:
   // The work folder beneath the configured temporary folder, with its '\'.
   static CString MakeWorkFolderPath(const CAppSettings& settings, const CString& strSystemTemp);
 
-  // ---- Files started, and the menus the filer style changes ----
+  // ---- Files started, and the menus the filer mode changes ----
   // A program or document started as a double click starts it: a console
   // program in a command window in its own folder, anything else with its
   // associated program. ShellExecute's result.
   HINSTANCE StartFile(const CString& strPath) override;
   // The Edit menu, the launcher's first entry and the Tools menu's popups
-  // for filer style nMode (1 one pane, 2 two panes).
-  void BuildCommandMenus(short nMode) override { m_menus.BuildCommandMenus(nMode); }
+  // for the filer's mode.
+  void BuildCommandMenus(::FilerMode nMode) override { m_menus.BuildCommandMenus(nMode); }
 
   // ---- Close ----
   void EnableMainWindow(BOOL bEnable) override;
@@ -195,7 +194,7 @@ public:
   void LeaveZoomedView() override;
   // The frame's folder creation; FALSE after telling the user.
   BOOL CreateOutputFolder(const CString& strFolder);
-  // The shown archive's chosen entries as the frame's select hook takes them.
+  // The shown archive's selected entries as the frame's select hook takes them.
   // FALSE after the message when there is none.
   BOOL TakeArchiveEntrySelection(CStringArray& names) override;
   friend class CJobFrameRun;
@@ -267,7 +266,7 @@ private:
   // -- Layout --
   // The window's geometry, its splitters' presets and the maximised view pane.
   CWindowLayout m_layout{*this};
-  int m_nFilerMode = 1;
+  ::FilerMode m_nFilerMode = kOnePane;
   // -- Task tray --
   CFilerTray m_tray{*this, m_menus, *this, m_csMeter};
   // -- The menus: the bar, the lists' menus and pictures, the context menus --
@@ -291,7 +290,7 @@ private:
   CArchiveJob m_job;
   // The passwords and keys learnt while the shown archive stays shown.
   CredentialCache m_credentials;
-  // The shown archive's format keeps the folders of chosen entries (GCA, 7z).
+  // The shown archive's format keeps the folders of selected entries (GCA, 7z).
   BYTE m_bNoFlatExtract = 0;
   BackgroundThread m_threads[kThreadSlots];
   // -- Flags --

@@ -1,4 +1,4 @@
-// The shown archive's chosen entries as the frame's select hook takes them,
+// The shown archive's selected entries as the frame's select hook takes them,
 // in a growable array.
 #include "AppSettings.h"
 #include "window/MainFilerDlg.h"

@@ -266,7 +266,7 @@ BOOL CMainFilerDlg::OnInitDialog() {
   BuildImageLists();
   m_panes.BuildIconCache();
   SetBarImages();
-  m_menus.BuildMainMenu(static_cast<short>(FilerMode() == 2 ? 2 : 1));
+  m_menus.BuildMainMenu(FilerMode());
 
   splash.SetText("Init Data...");
   m_viewPane.CreateViewFont();

@@ -147,7 +147,7 @@ void CWindowLayout::ShowLayoutWindows(int nShow) {
     if (pWnd->m_hWnd != NULL) pWnd->ShowWindow(nShow);
   const UINT onePane[] = {IDC_FOLDERLIST, IDC_FILELIST, IDC_COUNTLINE, IDC_PATHLINE};
   const UINT twoPanes[] = {IDC_LEFTPANE, IDC_RIGHTPANE, IDC_LEFTPATH, IDC_RIGHTPATH};
-  for (UINT id : m_dlg.FilerMode() == 1 ? onePane : twoPanes) {
+  for (UINT id : m_dlg.FilerMode() == kOnePane ? onePane : twoPanes) {
     CWnd* pWnd = m_dlg.GetDlgItem(id);
     if (pWnd != NULL) pWnd->ShowWindow(nShow);
   }

@@ -19,7 +19,7 @@ TEST(JobCodes, ValuesStoredInTheSettingsStayFixed) {
       {ExtractAllJob(kArchive7z), 115},           {ExtractAllJob(kArchiveSfxCab), 118},
       {ExtractSelectedJob(kArchiveZip), 401},     {ExtractSelectedJob(kArchive7z), 415},
       {OpenInsideJob(kArchiveZip), 901},          {OpenInsideJob(kArchive7z), 915},
-      {kJobSplit, 601},   {kJobCrcList, 701},     {kJobCrcCheck, 801},
+      {kJobDivide, 601},   {kJobCrcList, 701},     {kJobCrcCheck, 801},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.nValue, c.nExpected);
 }

@@ -135,9 +135,9 @@ std::string SourcesText(const JobSources& sources) {
   return text;
 }
 
-TEST_F(ArchiveJobTest, SplitAndCrcJobsRunOnWhatTheyWereStartedWith) {
+TEST_F(ArchiveJobTest, DivideAndCrcJobsRunOnWhatTheyWereStartedWith) {
   g_hChanged = ::CreateEvent(NULL, TRUE, FALSE, NULL);
-  m_lines.Set(kJobSplit, [](CArchiveJob& job) {
+  m_lines.Set(kJobDivide, [](CArchiveJob& job) {
     ::WaitForSingleObject(g_hChanged, bftest::kDefaultWait);
     const DivideRequest& r = job.m_divide;
     g_seen = SourcesText(r.sources) + " -> " + static_cast<LPCTSTR>(r.strOutputFolder) +
@@ -152,7 +152,7 @@ TEST_F(ArchiveJobTest, SplitAndCrcJobsRunOnWhatTheyWereStartedWith) {
     JobCode code;
     std::string seen;
   } const cases[] = {
-      {kJobSplit, "C:\\work\\ a.bin b.bin -> C:\\out\\a 1440"},
+      {kJobDivide, "C:\\work\\ a.bin b.bin -> C:\\out\\a 1440"},
       {kJobCrcList, "C:\\work\\ a.bin b.bin 2"},
       {kJobCrcCheck, "C:\\work\\ a.bin b.bin 2"},
   };
@@ -172,8 +172,8 @@ TEST_F(ArchiveJobTest, SplitAndCrcJobsRunOnWhatTheyWereStartedWith) {
     CrcListRequest crcList;
     crcList.sources = sources;
     crcList.nKind = kCrc32;
-    if (c.code == kJobSplit)
-      m_job.StartSplit(divide);
+    if (c.code == kJobDivide)
+      m_job.StartDivide(divide);
     else
       m_job.StartCrcList(c.code, crcList);
     for (JobSources* pSources : {&divide.sources, &crcList.sources}) {
@@ -307,11 +307,11 @@ TEST_F(ArchiveJobTest, ResultOfTheLastExtractionOutlivesOtherJobs) {
   m_lines.Set(OpenInsideJob(kArchiveZip), &OpenInsideLine);
   // The split and CRC engines stand in as jobs that leave no result of their own;
   // the real CRC list would wait for someone to close its window.
-  for (JobCode nCode : {kJobSplit, kJobCrcList, kJobCrcCheck}) m_lines.Set(nCode, [](CArchiveJob&) {});
+  for (JobCode nCode : {kJobDivide, kJobCrcList, kJobCrcCheck}) m_lines.Set(nCode, [](CArchiveJob&) {});
   CString names[1] = {"kept.zip"};
   bftest::StartJob(m_job, ExtractAllJob(kArchiveZip), &m_settings, names, 1, 0, "", 0);
   ASSERT_TRUE(WaitForJob(m_job));
-  for (JobCode nCode : {OpenInsideJob(kArchiveZip), kJobSplit, kJobCrcList, kJobCrcCheck}) {
+  for (JobCode nCode : {OpenInsideJob(kArchiveZip), kJobDivide, kJobCrcList, kJobCrcCheck}) {
     bftest::StartJob(m_job, nCode, &m_settings, names, 1, 0, "kept.zip", 1);
     ASSERT_TRUE(WaitForJob(m_job));
   }

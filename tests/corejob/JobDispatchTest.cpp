@@ -53,7 +53,7 @@ TEST_F(JobDispatchTest, WholeArchiveIndexOutsideTheNamesRunsNothing) {
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\");
 }
 
-TEST_F(JobDispatchTest, ChosenEntriesGoToTheOutputFolder) {
+TEST_F(JobDispatchTest, SelectedEntriesGoToTheOutputFolder) {
   RunReader<jobtest::CFakeReader>(m_job, kExtractSelected);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ExtractSelected shown.zip 3 2"});
   EXPECT_EQ(g_log.request, &m_job.m_extract);

@@ -119,7 +119,7 @@ TEST_F(AutoFolderNameTest, StrippedDigitsThatLeaveNoNameGiveWayToTheUnstrippedNa
   }
 }
 
-TEST_F(AutoFolderNameTest, ChosenEntriesOfSuchAnArchiveAreRefusedToo) {
+TEST_F(AutoFolderNameTest, SelectedEntriesOfSuchAnArchiveAreRefusedToo) {
   m_settings.m_bUnitUnCompressNotFolder = FALSE;
   m_settings.m_bUnitUnCompressAfterOpen = FALSE;
   WriteArchive("...zip", ziptest::MakeZip({ziptest::Stored("a.txt", "a"), ziptest::Stored("b.txt", "b")}));

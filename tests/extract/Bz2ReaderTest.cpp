@@ -64,7 +64,7 @@ TEST_F(Bz2ReaderTest, EveryStreamIsReadAndDamageIsLogged) {
   }
 }
 
-TEST_F(Bz2ReaderTest, ChosenEntryRunWritesIntoTheOutputFolder) {
+TEST_F(Bz2ReaderTest, SelectedEntryRunWritesIntoTheOutputFolder) {
   m_settings.m_bUnitUnCompressAutoFolder = TRUE;
   m_settings.m_bOneFolderCheck = FALSE;
   bftest::WriteFileBytes(SrcPath("pick.txt.bz2"), tartest::Bzip2("picked"));

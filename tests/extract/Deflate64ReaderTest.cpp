@@ -49,7 +49,7 @@ Extracted ExtractSelected(const std::string& fixture, std::vector<CString> names
   settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   CArchiveJob job;
   CUnZip reader;
-  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names.data(), static_cast<int>(names.size()), fixture.c_str(), 2), job.m_context);
+  reader.ExtractSelected(bftest::SelectedRequestFor(settings, names.data(), static_cast<int>(names.size()), fixture.c_str(), 2), job.m_context);
   return {std::string(job.m_context.log.GetText()), FilesUnder(dir.PosixPath("out"))};
 }
 

@@ -136,7 +136,7 @@ TEST_F(GzReaderTest, NotGzipOrTooShortIsTold) {
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
 }
 
-TEST_F(GzReaderTest, AutomaticFolderAndChosenEntryRuns) {
+TEST_F(GzReaderTest, AutomaticFolderAndSelectedEntryRuns) {
   bftest::WriteFileBytes(SrcPath("notes.txt.gz"), tartest::Gzip("n"));
   m_settings.m_bOneFolderCheck = FALSE;
   EXPECT_EQ(std::string(ExtractAll<CUnGzip>("notes.txt.gz")), OutWin("notes") + "\\");

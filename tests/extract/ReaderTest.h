@@ -49,8 +49,8 @@ protected:
     names[static_cast<size_t>(nIndex)] = name.c_str();
     return Request(ExtractAllJob(kArchiveZip), names, nIndex);
   }
-  // A chosen-entry request of the archive, as nOpenMode says.
-  ExtractRequest ChosenRequest(const std::string& name, std::vector<CString> entries, short nOpenMode = 2) {
+  // A selected-entry request of the archive, as nOpenMode says.
+  ExtractRequest SelectedRequest(const std::string& name, std::vector<CString> entries, short nOpenMode = 2) {
     ExtractRequest request = Request(ExtractSelectedJob(kArchiveZip), entries, 0, name.c_str());
     request.nOpenMode = nOpenMode;
     return request;
@@ -64,11 +64,11 @@ protected:
     return reader.GetResultFolder();
   }
 
-  // ExtractSelected into the output folder, as the chosen-entry command runs it.
+  // ExtractSelected into the output folder, as the selected-entry command runs it.
   template <class TReader>
   CString RunSelected(const std::string& name, std::vector<CString> entries) {
     TReader reader;
-    reader.ExtractSelected(ChosenRequest(name, entries), m_job.m_context);
+    reader.ExtractSelected(SelectedRequest(name, entries), m_job.m_context);
     return reader.GetResultFolder();
   }
 

@@ -33,7 +33,7 @@ protected:
     TarListing listing;
     reader.ListArchive(bftest::WinPathOf(SrcPath(name)).c_str(), name.c_str(), listing);
     CString names[] = {listing.entries.empty() ? CString() : listing.entries[0].strName.Mid(1)};
-    reader.ExtractSelected(ChosenRequest(name, {names[0]}, nOpenMode), m_job.m_context);
+    reader.ExtractSelected(SelectedRequest(name, {names[0]}, nOpenMode), m_job.m_context);
     return reader.GetResultFolder();
   }
 

@@ -543,7 +543,7 @@ TEST_F(TarReaderTest, ExtractSelectedTakesTheNamedEntriesInArchiveOrder) {
   bftest::WriteFileBytes(SrcPath("sel.tgz"), tartest::Gzip(tar));
   auto select = [&](std::vector<CString> names) {
     CUnTgz reader;
-    reader.ExtractSelected(bftest::ChosenRequestFor(m_settings, names.data(), static_cast<int>(names.size()), "sel.tgz", 2, &m_credentials), m_job.m_context);
+    reader.ExtractSelected(bftest::SelectedRequestFor(m_settings, names.data(), static_cast<int>(names.size()), "sel.tgz", 2, &m_credentials), m_job.m_context);
     return std::string(reader.GetResultFolder());
   };
   m_settings.m_bUnitUnCompressNotFolder = TRUE;

@@ -1,6 +1,6 @@
 // The CAB reader over FDI: names kept inside the destination (the next volume's too),
 // code page 932 and UTF-8 names, damaged data and unwritable outputs logged file by file
-// while the walk goes on, volume sets whole and short, the size limit, chosen entries,
+// while the walk goes on, volume sets whole and short, the size limit, selected entries,
 // stored times, and the listing.
 #include <gtest/gtest.h>
 
@@ -213,7 +213,7 @@ TEST_F(UnCabTest, ACabinetOfAGigabyteOrMoreIsRefused) {
   EXPECT_TRUE(ReaderTest::FilesUnder(OutPath("")).empty());
 }
 
-TEST_F(UnCabTest, ChosenEntriesAloneAreExtractedWithTheirStoredTimes) {
+TEST_F(UnCabTest, SelectedEntriesAloneAreExtractedWithTheirStoredTimes) {
   bftest::InZone zone("UTC0");
   CopyFixture("normal_2files_2folders.cab");
   RunSelected<CUnCab>("normal_2files_2folders.cab", {"mszip2.txt", "lzx2.txt"});

@@ -133,7 +133,7 @@ TEST_F(UnGcaTest, EmptyPasswordAndMissingKeyFileAskAgain) {
   RunAll<CUnGca>("password.gca");
   EXPECT_EQ(Messages(script), (std::vector<std::string>{"パスワードが入力されていません。", "キーファイルが開けません。"}));
   EXPECT_TRUE(std::filesystem::exists(OutPath("docs/guide.txt")));
-  // The credential that worked is kept for the chosen-entry runs of the same archive.
+  // The credential that worked is kept for the selected-entry runs of the same archive.
   EXPECT_EQ(m_credentials.nGcaKeyKind, 1);
   std::filesystem::remove_all(OutPath(""));
   std::filesystem::create_directories(OutPath(""));
@@ -155,7 +155,7 @@ TEST_F(UnGcaTest, NotAGcaArchiveIsToldSoWithoutAPrompt) {
   EXPECT_EQ(Messages(script), std::vector<std::string>{"GCA書庫ではありません。"});
 }
 
-TEST_F(UnGcaTest, ChosenEntriesComeFromNormalAndSolidArchives) {
+TEST_F(UnGcaTest, SelectedEntriesComeFromNormalAndSolidArchives) {
   for (const char* file : {"normal.gca", "solid.gca", "gca3-solid.gca"}) {
     SCOPED_TRACE(file);
     std::filesystem::remove_all(OutPath(""));
@@ -230,7 +230,7 @@ TEST_F(UnGcaTest, ArchivesOfSeveralMegabytesExtractWhole) {
     EXPECT_EQ(Log(), "");
     bftest::ExpectSameTree(ExpectedTree(entries), bftest::FileTree(OutPath("")));
     EXPECT_TRUE(Messages(script).empty());
-    // A chosen entry from the far end of the archive.
+    // A selected entry from the far end of the archive.
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
     RunSelected<CUnGca>("large.gca", {"tail.txt"});
@@ -289,7 +289,7 @@ TEST_F(UnGcaTest, AHeaderThatFailsItsCheckIsLoggedAndNothingIsWritten) {
     EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
     EXPECT_EQ(nDialogs, c.password.empty() ? 0 : 1);
     EXPECT_TRUE(Messages(script).empty()) << Messages(script)[0];
-    // A chosen-entry run says the same (one of an enciphered header has no password
+    // A selected-entry run says the same (one of an enciphered header has no password
     // to try but the listing's, which never opened it).
     if (!c.password.empty()) continue;
     m_job.m_context.log.Clear();

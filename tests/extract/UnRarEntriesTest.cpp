@@ -142,9 +142,9 @@ TEST_F(UnRarEntriesTest, ACopyOfAFileTheRunDidNotWriteIsLogged) {
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
-// A chosen-entry run writes a copy when it wrote the file named too; a copy chosen
+// A selected-entry run writes a copy when it wrote the file named too; a copy chosen
 // alone is logged.
-TEST_F(UnRarEntriesTest, AChosenCopyNeedsItsFileChosenToo) {
+TEST_F(UnRarEntriesTest, ASelectedCopyNeedsItsFileSelectedToo) {
   bftest::WriteFileBytes(m_dir.PosixPath("chosen.rar"),
                          rartest::Make({File("d/a.txt", "AAA"), Copy("b.txt", "d/a.txt", 3)}));
   struct Case {
@@ -168,7 +168,7 @@ TEST_F(UnRarEntriesTest, AChosenCopyNeedsItsFileChosenToo) {
     CArchiveJob job;
     CUnRar reader;
     reader.ExtractSelected(
-        bftest::ChosenRequestFor(settings, c.chosen.data(), static_cast<int>(c.chosen.size()), "chosen.rar", 2),
+        bftest::SelectedRequestFor(settings, c.chosen.data(), static_cast<int>(c.chosen.size()), "chosen.rar", 2),
         job.m_context);
     EXPECT_EQ(std::string(job.m_context.log.GetText()), c.log);
     EXPECT_EQ(Written(), c.written);

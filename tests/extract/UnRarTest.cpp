@@ -285,7 +285,7 @@ TEST_F(UnRarTest, PasswordPromptNamesTheArchiveAndTheEntryAndFits) {
   struct Case {
     const char* png;
     std::string archive;
-    bool bChosen;  // a chosen-entry run, which names the archive by its whole path
+    bool bSelected;  // a selected-entry run, which names the archive by its whole path
     std::vector<const char*> answers;
     std::vector<std::string> entries;  // named by each prompt
     bool bCut;     // the archive's line loses its middle
@@ -300,7 +300,7 @@ TEST_F(UnRarTest, PasswordPromptNamesTheArchiveAndTheEntryAndFits) {
     std::vector<Prompt> prompts;
     RecordPrompts(script, 3, c.answers, prompts, c.png);
     bftest::TempDir out;
-    if (c.bChosen) {
+    if (c.bSelected) {
       bftest::JobSettings settings;
       settings.m_bUnitUnCompressAutoFolder = FALSE;
       settings.m_bUnitUnCompressAfterOpen = FALSE;
@@ -309,7 +309,7 @@ TEST_F(UnRarTest, PasswordPromptNamesTheArchiveAndTheEntryAndFits) {
       CUnRar reader;
       CString names[] = {"d.txt"};
       reader.ExtractSelected(
-          bftest::ChosenRequestFor(settings, names, 1, bftest::WinPathOf(m_dir.PosixPath(c.archive)).c_str(), 2),
+          bftest::SelectedRequestFor(settings, names, 1, bftest::WinPathOf(m_dir.PosixPath(c.archive)).c_str(), 2),
           job.m_context);
       EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
     } else {
@@ -616,7 +616,7 @@ TEST_F(UnRarTest, ListingTexts) {
 
 namespace {
 
-TEST(UnRarSelectedTest, ChosenEntriesGoFlatOrWithTheirFolders) {
+TEST(UnRarSelectedTest, SelectedEntriesGoFlatOrWithTheirFolders) {
   struct Case {
     BOOL bNotFolder;
     const char* written;  // below the output folder
@@ -637,11 +637,11 @@ TEST(UnRarSelectedTest, ChosenEntriesGoFlatOrWithTheirFolders) {
     CArchiveJob job;
     CUnRar reader;
     CString names[] = {"testdir\\test.txt"};
-    reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "rar29_normal.rar", 2), job.m_context);
+    reader.ExtractSelected(bftest::SelectedRequestFor(settings, names, 1, "rar29_normal.rar", 2), job.m_context);
     EXPECT_EQ(bftest::ReadFileBytes(out.PosixPath(c.written)).size(), 20u);
     size_t nFiles = 0;
     for (const auto& entry : fs::recursive_directory_iterator(out.Posix())) nFiles += entry.is_regular_file();
-    EXPECT_EQ(nFiles, 1u) << "only the chosen entry";
+    EXPECT_EQ(nFiles, 1u) << "only the selected entry";
     EXPECT_TRUE(script.MessageBoxes().empty());
   }
 }

@@ -780,12 +780,12 @@ TEST_F(UnZipTest, CancelAtTheSameNameQuestionStopsTheBatch) {
   EXPECT_FALSE(fs::exists(OutPath("y.txt")));
 }
 
-// The answers "for all" live in the job's context. In a chosen-entry run into the
+// The answers "for all" live in the job's context. In a selected-entry run into the
 // output folder "overwrite all" and "skip all" hold for the run's later entries and
 // stay with the job, while its cancel ends that run alone and never the job; a run
 // that opens what it wrote replaces its earlier copy without a question, whatever the
 // job's answers say, and leaves them as they were.
-TEST_F(UnZipTest, ChosenRunsShareOnlyTheirAnswersForAll) {
+TEST_F(UnZipTest, SelectedRunsShareOnlyTheirAnswersForAll) {
   WriteArchive("a.zip", ziptest::MakeZip({Stored("x.txt", "new"), Stored("y.txt", "new")}));
   m_settings.m_bUnitUnCompressAutoFolder = FALSE;
   // A question nobody expected is cancelled, which the log then shows, rather than
@@ -820,7 +820,7 @@ TEST_F(UnZipTest, ChosenRunsShareOnlyTheirAnswersForAll) {
     EXPECT_EQ(Log(), c.log);
     EXPECT_EQ(m_job.m_context.OverwriteAll.load(), c.nOverwriteAll);
     EXPECT_EQ(m_job.m_context.SkipAll.load(), c.nSkipAll);
-    EXPECT_EQ(m_job.m_context.CancelAll.load(), 0) << "a chosen-entry run never cancels the job";
+    EXPECT_EQ(m_job.m_context.CancelAll.load(), 0) << "a selected-entry run never cancels the job";
   }
 
   // Opened with the Open With box, which the test answers: written into the work
@@ -833,7 +833,7 @@ TEST_F(UnZipTest, ChosenRunsShareOnlyTheirAnswersForAll) {
     opened.push_back(bftest::GetText(box, kOpenWithFileName));
     bftest::Click(box, IDCANCEL);
   });
-  ExtractRequest request = ChosenRequest("a.zip", {"x.txt"}, kOpenWithBox);
+  ExtractRequest request = SelectedRequest("a.zip", {"x.txt"}, kOpenWithBox);
   request.strWorkFolder = (OutWin("work") + "\\").c_str();
   CUnZip reader;
   reader.ExtractSelected(request, m_job.m_context);

@@ -159,7 +159,7 @@ TEST_F(CompressCommandsTest, RarAndGcaAreMadeByTheirArchiversInTheChosenFolder) 
       s.m_nCompressType = c.format;
       s.m_nFolderCompressType = s.m_nItemCompressType = c.folderFormat;
       const bool panes = c.command == ID_COMPRESS_PANE_CONFIGURED;
-      if (panes && dlg.FilerMode() == 1) dlg.SendMessage(WM_TOGGLE_PANES);
+      if (panes && dlg.FilerMode() == kOnePane) dlg.SendMessage(WM_TOGGLE_PANES);
       if (panes)
         SelectPaneItems(dlg, {"fa.txt"});
       else
@@ -424,7 +424,7 @@ TEST_F(CompressCommandsTest, PaneSelectionOfFilesAndFoldersBecomesOneArchive) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     SelectPaneItems(dlg, {"d.."});
     Command(dlg, ID_COMPRESS_PANE_DESKTOP);
     EXPECT_EQ(Messages(), std::vector<std::string>{"ファイルを選択してください。"});

@@ -315,7 +315,7 @@ TEST_F(EditCommandsTest, PanesSelectFoldersAsATypeAndCutTheirItems) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     struct Case {
       UINT command;

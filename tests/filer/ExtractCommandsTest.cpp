@@ -367,7 +367,7 @@ TEST_F(ExtractCommandsTest, TheActivePanesArchivesAreExtractedInTheTwoPaneFiler)
     Inside(dlg).m_strCurFolder = (Win("in") + "\\").c_str();
     Inside(dlg).m_panes.RefreshFiler();
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     for (int i = 0; i < pane.GetCount(); ++i) {
       CString name;
@@ -388,7 +388,7 @@ TEST_F(ExtractCommandsTest, TheActivePanesArchivesAreExtractedInTheTwoPaneFiler)
 }
 
 // The shown archive's entries, chosen in the archive view as a user chooses them.
-class ChosenEntriesTest : public ExtractCommandsTest {
+class SelectedEntriesTest : public ExtractCommandsTest {
 protected:
   void SetUp() override {
     ExtractCommandsTest::SetUp();
@@ -435,7 +435,7 @@ protected:
   }
 };
 
-TEST_F(ChosenEntriesTest, EachCommandWritesOnlyTheChosenEntriesWhereItSays) {
+TEST_F(SelectedEntriesTest, EachCommandWritesOnlyTheSelectedEntriesWhereItSays) {
   CAppSettings& s = theApp.m_settings;
   s.m_strDefUnitUnCompressPath = Win("configured").c_str();
   m_script.OnDialog(bftest::Target::Dialog(IDD_UNIT_UNCOMPRESS), [&](HWND dlg) {
@@ -473,7 +473,7 @@ TEST_F(ChosenEntriesTest, EachCommandWritesOnlyTheChosenEntriesWhereItSays) {
   EXPECT_EQ(m_errorLogs, 0);
 }
 
-TEST_F(ChosenEntriesTest, CancelledOptionsClearTheInformationTextAndWriteNothing) {
+TEST_F(SelectedEntriesTest, CancelledOptionsClearTheInformationTextAndWriteNothing) {
   m_script.OnDialog(bftest::Target::Dialog(IDD_UNIT_UNCOMPRESS), [&](HWND dlg) {
     bftest::SetCheck(dlg, IDC_SAME_PATH, BST_UNCHECKED);
     bftest::SetText(dlg, IDC_FOLDER, Win("never").c_str());
@@ -490,7 +490,7 @@ TEST_F(ChosenEntriesTest, CancelledOptionsClearTheInformationTextAndWriteNothing
   EXPECT_EQ(ReadTree(Posix("in")).size(), 1u);
 }
 
-TEST_F(ChosenEntriesTest, NothingChosenSaysSoAndRunsNothing) {
+TEST_F(SelectedEntriesTest, NothingSelectedSaysSoAndRunsNothing) {
   filertest::RunMainWindow(m_script, [&](CMainFilerDlg& dlg, HWND) {
     Choose(dlg, Win("in"), {});
     for (UINT command : {ID_CTX_ENTRY_EXTRACT_HERE, ID_CTX_ENTRY_OPEN}) dlg.SendMessage(WM_COMMAND, command);
@@ -502,7 +502,7 @@ TEST_F(ChosenEntriesTest, NothingChosenSaysSoAndRunsNothing) {
 
 // Opening: the entry is written to the work folder (over an earlier copy, without
 // asking) and handed to the program the command names.
-TEST_F(ChosenEntriesTest, OpenCommandsWriteTheEntryToTheWorkFolderAndStartItsProgram) {
+TEST_F(SelectedEntriesTest, OpenCommandsWriteTheEntryToTheWorkFolderAndStartItsProgram) {
   bftest::StandIns stand(Posix("stand"));
   stand.Add("xdg-open");
   m_home.Env().Set("PATH", stand.BinFolder() + ":" + std::getenv("PATH"));
@@ -556,7 +556,7 @@ TEST_F(ChosenEntriesTest, OpenCommandsWriteTheEntryToTheWorkFolderAndStartItsPro
 
 // Every entry of an archive of each readable format chosen and extracted here
 // gives what the peer extracts.
-TEST_F(ChosenEntriesTest, EveryEntryOfEachFormatChosenGivesWhatThePeerExtracts) {
+TEST_F(SelectedEntriesTest, EveryEntryOfEachFormatSelectedGivesWhatThePeerExtracts) {
   for (const char* tool : {"bsdtar", "gzip", "bzip2", "gcab", "7zz"}) ASSERT_TRUE(bftest::NeedTool(tool));
   bftest::WriteFileBytes(Posix("src/a.txt"), "alpha\n");
   bftest::WriteFileBytes(Posix("src/sub/b.txt"), std::string(3000, 'b') + "ravo\n");

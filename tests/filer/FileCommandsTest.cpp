@@ -503,7 +503,7 @@ TEST_F(FileCommandsTest, PaneFoldersOpenAndADoubleClickOpensTheCaretItem) {
     bftest::WaitUntil([&] { return m_stand.WasStarted("xdg-open"); });  // the clicks are handled meanwhile
     doubleClicked = m_stand.WaitFor("xdg-open");
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(2, dlg.FilerMode());
+    ASSERT_EQ(kTwoPanes, dlg.FilerMode());
     CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     int index = 0;
     for (POSITION pos = Inside(dlg).m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL; index++)

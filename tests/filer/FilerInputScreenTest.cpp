@@ -218,7 +218,7 @@ TEST_F(FilerInputScreenTest, KeysAndWheelBrowseTheListsAfterAClickInOneAndTwoPan
   Run("files", [&](CMainFilerDlg& dlg, HWND hwnd) {
     BrowseByKeysAndWheel(dlg, Inside(dlg).m_panes.m_fileList.m_hWnd, "the file list");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
-    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == 2 && ::IsWindowVisible(Inside(dlg).m_panes.m_rightPane.m_hWnd); }));
+    ASSERT_TRUE(PumpAsTheProgram([&] { return dlg.FilerMode() == kTwoPanes && ::IsWindowVisible(Inside(dlg).m_panes.m_rightPane.m_hWnd); }));
     BrowseByKeysAndWheel(dlg, Inside(dlg).m_panes.m_leftPane.m_hWnd, "the left pane");
     BrowseByKeysAndWheel(dlg, Inside(dlg).m_panes.m_rightPane.m_hWnd, "the right pane");
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);

@@ -138,7 +138,7 @@ TEST_F(FilerNavigationTest, AFilterInTwoPanesReListsOnlyTheActivePane) {
   for (const char* f : {"a.zip", "b.jpg"}) Write("start/" + std::string(f));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     Inside(dlg).m_panes.m_rightPane.SetSel(0, TRUE);
     dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RIGHTPANE, LBN_SELCHANGE), reinterpret_cast<LPARAM>(Inside(dlg).m_panes.m_rightPane.m_hWnd));
     ASSERT_TRUE(Inside(dlg).m_panes.m_rightPane.IsActive());
@@ -356,7 +356,7 @@ TEST_F(FilerNavigationTest, AFileMadeByAnotherProgramAppearsWithoutAKeyPress) {
 
     // Two panes: a change in the inactive pane's folder re-lists that pane.
     ::SendMessage(hwnd, WM_TOGGLE_PANES, 0, 0);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     Inside(dlg).m_panes.m_watcherRight.m_nQuietMs = 20;
     ASSERT_TRUE(bftest::WaitUntil([&] { return Inside(dlg).m_panes.m_watcherRight.m_hChange.load() != NULL; }, 20000));
     Write("start/both.txt");

@@ -449,7 +449,7 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     EXPECT_TRUE(::IsWindowVisible(Inside(dlg).m_panes.m_leftPane.m_hWnd));
     EXPECT_TRUE(::IsWindowVisible(Inside(dlg).m_panes.m_rightPane.m_hWnd));
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_FILELIST), nullptr);
@@ -507,7 +507,7 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, IndexOf(Items(Inside(dlg).m_panes.m_rightPane.m_items), "dsub"));
     Notify(dlg, Inside(dlg).m_panes.m_rightPane, LBN_DBLCLK);
     dlg.SendMessage(WM_TOGGLE_PANES);
-    EXPECT_EQ(dlg.FilerMode(), 1);
+    EXPECT_EQ(dlg.FilerMode(), kOnePane);
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_LEFTPANE), nullptr);
     EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("p/sub"));
     EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_fileList), (std::vector<std::string>{"inner.txt"}));
@@ -522,7 +522,7 @@ TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActiv
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     // The right pane into q, then the left pane active again.
     ClickPaneItem(dlg, Inside(dlg).m_panes.m_rightPane, IndexOf(Items(Inside(dlg).m_panes.m_rightPane.m_items), "dq"));
     Notify(dlg, Inside(dlg).m_panes.m_rightPane, LBN_DBLCLK);
@@ -556,13 +556,13 @@ TEST_F(FilerPanesTest, LeavingTwoPanesWaitsForAHungRightPaneWatcherOnlySoLong) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("w"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     Inside(dlg).m_panes.StopRightPaneWatcher();
     dlg.SetBackgroundThread(CMainFilerDlg::kRightWatcher, {hHung, [](void*) {}, nullptr});
     Inside(dlg).m_panes.m_nWatcherWaitMs = 300;
     // Without the bound this send would never come back.
     dlg.SendMessage(WM_TOGGLE_PANES);
-    EXPECT_EQ(dlg.FilerMode(), 1);
+    EXPECT_EQ(dlg.FilerMode(), kOnePane);
     EXPECT_EQ(Inside(dlg).m_threads[CMainFilerDlg::kRightWatcher].hThread, nullptr) << "closing does not wait for it again";
     EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("w"));
   });

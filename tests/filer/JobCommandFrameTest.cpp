@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // The codes the families' jobs run under; the test's job line stands in for the
 // reader, writer or engine of each.
 const JobCode kTestCodes[] = {ExtractAllJob(kArchiveZip), ExtractSelectedJob(kArchiveZip), OpenInsideJob(kArchiveZip),
-                              WriterJob(kFormatZip), kJobSplit, kJobCrcList, kJobCrcCheck};
+                              WriterJob(kFormatZip), kJobDivide, kJobCrcList, kJobCrcCheck};
 
 std::vector<int> g_steps;
 std::vector<int> g_undone;
@@ -90,9 +90,9 @@ const std::vector<FamilyCase>& Families() {
        {1, 5, 6, 7, 2, 3, 8, 9, 10, 19, 11, 12, 13, 19, 11, 12, 13, 9, 14, 15, 16, 17, 18}},
       {"extract with options", &kJobFamilyExtractAllDialog, ExtractAllJob(kArchiveZip), true,
        {1, 7, 2, 3, 4, 5, 6, 8, 9, 10, 19, 11, 12, 13, 19, 11, 12, 13, 9, 14, 15, 16, 18, 17}},
-      {"extract entries here", &kJobFamilyExtractChosen, ExtractSelectedJob(kArchiveZip), false,
+      {"extract entries here", &kJobFamilyExtractSelected, ExtractSelectedJob(kArchiveZip), false,
        {1, 5, 7, 6, 2, 3, 8, 19, 9, 10, 11, 12, 18, 9, 14, 13, 16, 17}},
-      {"extract entries with options", &kJobFamilyExtractChosenDialog, ExtractSelectedJob(kArchiveZip), true,
+      {"extract entries with options", &kJobFamilyExtractSelectedDialog, ExtractSelectedJob(kArchiveZip), true,
        {1, 7, 2, 3, 4, 8, 5, 6, 19, 9, 10, 11, 12, 18, 13, 16, 14, 17}},
       {"open an entry", &kJobFamilyOpenEntry, OpenInsideJob(kArchiveZip), false,
        {1, 5, 2, 3, 8, 19, 10, 11, 12, 18, 14, 17}},
@@ -104,9 +104,9 @@ const std::vector<FamilyCase>& Families() {
        {1, 3, 2, 4, 5, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17}},
       {"compress the pane's items", &kJobFamilyPaneCompress, WriterJob(kFormatZip), true,
        {1, 3, 2, 4, 5, 20, 6, 13, 8, 9, 10, 11, 12, 18, 14, 15, 17}},
-      {"split with options", &kJobFamilySplitDialog, kJobSplit, true,
+      {"divide with options", &kJobFamilyDivideDialog, kJobDivide, true,
        {1, 2, 3, 4, 8, 5, 6, 13, 10, 11, 12, 15, 18, 14, 17}},
-      {"split here", &kJobFamilySplit, kJobSplit, false, {1, 5, 6, 2, 3, 8, 13, 10, 11, 12, 15, 18, 14, 17}},
+      {"split here", &kJobFamilyDivide, kJobDivide, false, {1, 5, 6, 2, 3, 8, 13, 10, 11, 12, 15, 18, 14, 17}},
       {"CRC list", &kJobFamilyCrcList, kJobCrcList, false, {1, 2, 3, 8, 10, 11, 12, 18, 14, 17}},
       {"CRC verify", &kJobFamilyCrcVerify, kJobCrcCheck, false, {1, 2, 3, 8, 10, 11, 12, 14, 17, 18}},
   };
@@ -193,7 +193,7 @@ TEST_F(JobCommandFrameTest, EachFamilyTakesItsStepsInItsOrderAndLeavesTheWindowA
       EXPECT_EQ(g_bInTray, 0);
       EXPECT_TRUE(::IsWindowVisible(hwnd));
       EXPECT_EQ(PauseOf(Inside(dlg).m_panes.m_watcherMain), 0u);
-      // Split, CRC and the open commands leave the question flags alone.
+      // Divide, CRC and the open commands leave the question flags alone.
       const short nExpectedFlag = HasStep(c, kStepClearFlags) ? 0 : 1;
       EXPECT_EQ(Inside(dlg).m_job.m_context.OverwriteAll, nExpectedFlag);
       EXPECT_EQ(Inside(dlg).m_job.m_context.SkipAll, nExpectedFlag);
@@ -230,7 +230,7 @@ TEST_F(JobCommandFrameTest, EveryWayOutUndoesWhatTheCommandHadDoneAndNothingMore
 TEST_F(JobCommandFrameTest, TheRightPaneWatcherPausesOnlyForTheFamiliesThatSaySoInTwoPanes) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     for (const FamilyCase& c : Families()) {
       SCOPED_TRACE(c.label);
       EXPECT_EQ(RunFamily(dlg, c, 0), 0);
@@ -379,7 +379,7 @@ TEST_F(JobCommandFrameTest, PaneSelectionLeavesOutTheParentAndFoldersWhenAskedAn
     Inside(dlg).m_strCurFolder = (bftest::WinPathOf(m_dir.PosixPath("p")) + "\\").c_str();
     Inside(dlg).m_panes.RefreshFiler();
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     const std::vector<std::string> items = PaneItems(pane);
     auto indexOf = [&](const std::string& name) {

@@ -284,7 +284,7 @@ TEST_F(ListToolCommandsTest, TwoPaneRegistrationTellsFoldersFromFiles) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("p"));
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     CPaneListBox& pane = Inside(dlg).m_panes.ActivePane();
     pane.SetSel(-1, FALSE);
     nAsked = AskedCount();

@@ -1,6 +1,6 @@
 // The main window's parts that run without the window on the screen: the
 // version check, the work folder, the tray's states, the menus built for each
-// filer style, the splitter presets and the bounded close.
+// filer mode, the splitter presets and the bounded close.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -205,7 +205,7 @@ TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
     EXPECT_EQ(Texts(::GetSubMenu(bar, 5)), oneTools);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 4))[0], "ﾗﾝﾁｬｰの追加(&A)>");
 
-    Inside(dlg).m_menus.BuildCommandMenus(2);
+    Inside(dlg).m_menus.BuildCommandMenus(kTwoPanes);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 1)),
               (std::vector<std::string>{"全て選択(&A)", "選択の切り替え(&I)", "同一形式選択(&S)", "-", "切り取り(&T)",
                                         "ｺﾋﾟｰ(&C)", "貼り付け(&P)", "-", "ﾌｧｲﾙ名ｺﾋﾟｰ(&F)"}));
@@ -215,7 +215,7 @@ TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
     EXPECT_EQ(Texts(::GetSubMenu(bar, 4))[0], "ﾗﾝﾁｬｰの追加(&A)...");
     EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 4), 0), static_cast<UINT>(ID_LAUNCHER_ADDPANE));
 
-    Inside(dlg).m_menus.BuildCommandMenus(1);
+    Inside(dlg).m_menus.BuildCommandMenus(kOnePane);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 1)), oneEdit);
     EXPECT_EQ(Texts(::GetSubMenu(bar, 5)), oneTools);
     HMENU add = ::GetSubMenu(::GetSubMenu(bar, 4), 0);
@@ -225,7 +225,7 @@ TEST_F(MainWindowPartsTest, MenusFollowTheFilerStyleBackAndForth) {
   });
 }
 
-TEST_F(MainWindowPartsTest, SplitCaptionsNameThePresetOrTheOwnSize) {
+TEST_F(MainWindowPartsTest, DivideCaptionsNameThePresetOrTheOwnSize) {
   const struct {
     short mode, format;
     int size;
@@ -246,7 +246,7 @@ TEST_F(MainWindowPartsTest, SplitCaptionsNameThePresetOrTheOwnSize) {
     s.m_nDivideOwnSize = c.size;
     s.m_nDivideOwnType = c.unit;
     BOOL plain = 2;
-    EXPECT_EQ(std::string(Inside(dlg).m_menus.SplitCaption(&plain)), c.caption);
+    EXPECT_EQ(std::string(Inside(dlg).m_menus.DivideCaption(&plain)), c.caption);
     EXPECT_EQ(plain, c.plain) << c.caption;
   }
 }
@@ -298,7 +298,7 @@ std::vector<COLORREF> ImagePixels(HIMAGELIST images, int index) {
 
 TEST_F(MainWindowPartsTest, EveryStateOfTheWindowBarAndEveryFileCommandHasAPictureOfItsOwn) {
   Run([&](CMainFilerDlg& dlg, HWND) {
-    // The list-style buttons in both styles, the zoom, the filer style, and
+    // The list-style buttons in both styles, the zoom, the filer mode, and
     // the rename and properties items.
     const struct {
       int image;

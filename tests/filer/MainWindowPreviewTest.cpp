@@ -641,7 +641,7 @@ TEST_F(MainWindowPreviewTest, TwoPanesClassifyTheActivePanesFilesAndCountItsFold
   fs::create_directories(File("sub"));
   Run([&](CMainFilerDlg& dlg, HWND hwnd) {
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     std::vector<std::string> items;
     for (POSITION pos = Inside(dlg).m_panes.m_leftPane.m_items.GetHeadPosition(); pos != NULL;)
       items.push_back(std::string(Inside(dlg).m_panes.m_leftPane.m_items.GetNext(pos)));

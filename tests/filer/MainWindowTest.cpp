@@ -89,7 +89,7 @@ void SwitchToTwoPanes(CMainFilerDlg& dlg) {
   Inside(dlg).m_panes.DestroyFileList();
   Inside(dlg).m_panes.DestroyFolderList();
   Inside(dlg).m_panes.DestroyPathEdits();
-  Inside(dlg).m_nFilerMode = 2;
+  Inside(dlg).m_nFilerMode = kTwoPanes;
   Inside(dlg).m_panes.CreatePathEdits();
   Inside(dlg).m_panes.CreatePaneLists();
   for (int id : {IDC_LEFTPANE, IDC_RIGHTPANE}) ::ShowWindow(::GetDlgItem(dlg.m_hWnd, id), SW_SHOW);

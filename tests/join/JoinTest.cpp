@@ -13,7 +13,7 @@
 namespace {
 
 using jointest::FolderNames;
-using jointest::MakeSplit;
+using jointest::MakeDivided;
 using jointest::PatternBytes;
 using jointest::RunMainDialog;
 
@@ -46,7 +46,7 @@ TEST(JoinTest, PiecesJoinBackIntoTheSourceWithItsTimes) {
   for (const auto& c : cases) {
     bftest::TempDir dir;
     const std::string data = PatternBytes(c.size);
-    MakeSplit(dir, "data.bin", "data", data, c.pieceSize, kTimes);
+    MakeDivided(dir, "data.bin", "data", data, c.pieceSize, kTimes);
     const auto before = FolderNames(dir.Posix());
     const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK);
     EXPECT_EQ(run.nResult, IDOK) << c.what;
@@ -64,7 +64,7 @@ TEST(JoinTest, PiecesJoinBackIntoTheSourceWithItsTimes) {
 
 TEST(JoinTest, AllZeroTimesLeaveTheTimesOfCreation) {
   bftest::TempDir dir;
-  MakeSplit(dir, "data.bin", "data", PatternBytes(10), 4);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(10), 4);
   RunMainDialog(dir.PosixPath("data.exe"), IDOK);
   ASSERT_TRUE(std::filesystem::exists(dir.PosixPath("data.bin")));
   EXPECT_GT(LastWriteTime(dir.PosixPath("data.bin")), kTimes[2]);
@@ -124,7 +124,7 @@ TEST(JoinTest, FailuresGiveTheirMessageAndLeaveNoOutput) {
   };
   for (const auto& c : cases) {
     bftest::TempDir dir;
-    divide::DivideTrailer t = MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000, kTimes);
+    divide::DivideTrailer t = MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000, kTimes);
     c.spoil(dir, t);
     const auto before = FolderNames(dir.Posix());
     const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK);
@@ -139,7 +139,7 @@ TEST(JoinTest, AFileOfTheNameSurvivesAFailedJoinAndIsReplacedByAGoodOne) {
   for (bool bDamaged : {true, false}) {
     bftest::TempDir dir;
     const std::string data = PatternBytes(2500);
-    MakeSplit(dir, "data.bin", "data", data, 1000, kTimes);
+    MakeDivided(dir, "data.bin", "data", data, 1000, kTimes);
     bftest::WriteFileBytes(dir.PosixPath("data.bin"), "the file that was there");
     if (bDamaged) bftest::WriteFileBytes(dir.PosixPath("data.002"), std::string(500, 'x'));
     const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK, [](bftest::Script& script) {
@@ -155,7 +155,7 @@ TEST(JoinTest, AFileOfTheNameSurvivesAFailedJoinAndIsReplacedByAGoodOne) {
 
 TEST(JoinTest, OverwriteRefusedLeavesEverythingAsItWas) {
   bftest::TempDir dir;
-  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   bftest::WriteFileBytes(dir.PosixPath("data.bin"), "keep");
   const auto before = FolderNames(dir.Posix());
   const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK);  // headless: No
@@ -167,7 +167,7 @@ TEST(JoinTest, OverwriteRefusedLeavesEverythingAsItWas) {
 
 TEST(JoinTest, AFolderOfTheNameCannotBeReplaced) {
   bftest::TempDir dir;
-  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   std::filesystem::create_directory(dir.PosixPath("data.bin"));
   const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK, [](bftest::Script& script) {
     script.AnswerMessageBox("", IDYES);
@@ -181,7 +181,7 @@ TEST(JoinTest, TheJoinedFileMayTakeAPiecesName) {
   // The pieces are all read before the joined file takes its name.
   bftest::TempDir dir;
   const std::string data = PatternBytes(2500);
-  MakeSplit(dir, "data.000", "data", data, 1000);
+  MakeDivided(dir, "data.000", "data", data, 1000);
   const jointest::DialogRun run = RunMainDialog(dir.PosixPath("data.exe"), IDOK, [](bftest::Script& script) {
     script.AnswerMessageBox("", IDYES);
   });

@@ -46,7 +46,7 @@ void WriteImage(const std::string& posixPath, const std::string& trailerBytes) {
   bftest::WriteFileBytes(posixPath, image + trailerBytes);
 }
 
-divide::DivideTrailer MakeSplit(const bftest::TempDir& dir, const std::string& name, const std::string& base,
+divide::DivideTrailer MakeDivided(const bftest::TempDir& dir, const std::string& name, const std::string& base,
                                 const std::string& data, size_t pieceSize, const uint64_t times[3]) {
   crc::Crc16Table table;
   crc::MakeCrc16Table(table);

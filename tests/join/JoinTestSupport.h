@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
@@ -19,7 +19,7 @@ const size_t kImageSize = 4096;
 // Pieces of `data` of pieceSize bytes named base.000... in dir, and
 // "<base>.exe": an image of kImageSize bytes with the trailer behind it.
 // Returns the trailer written.
-divide::DivideTrailer MakeSplit(const bftest::TempDir& dir, const std::string& name, const std::string& base,
+divide::DivideTrailer MakeDivided(const bftest::TempDir& dir, const std::string& name, const std::string& base,
                                 const std::string& data, size_t pieceSize, const uint64_t times[3] = nullptr);
 
 // The image with these trailer bytes behind it, written to path.

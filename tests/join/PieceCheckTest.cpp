@@ -23,7 +23,7 @@
 namespace {
 
 using jointest::FolderNames;
-using jointest::MakeSplit;
+using jointest::MakeDivided;
 using jointest::PatternBytes;
 
 const char kFinished[] = "CRCの照合が終了しました。";
@@ -114,7 +114,7 @@ TEST(PieceCheckTest, ListsEachPieceAndTheVerdict) {
   };
   for (const auto& c : cases) {
     bftest::TempDir dir;
-    const divide::DivideTrailer t = MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+    const divide::DivideTrailer t = MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
     c.spoil(dir);
     const auto before = FolderNames(dir.Posix());
     std::vector<std::string> rows;
@@ -161,7 +161,7 @@ TEST(PieceCheckTest, ListsEachPieceAndTheVerdict) {
 
 TEST(PieceCheckTest, WholeFileOfAnotherLengthThanTheTrailerStatesCannotBeJoined) {
   bftest::TempDir dir;
-  divide::DivideTrailer t = MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  divide::DivideTrailer t = MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   t.nSize += 1;
   jointest::WriteImage(dir.PosixPath("data.exe"), divide::TrailerBytes(t));
   std::vector<std::string> rows;
@@ -174,7 +174,7 @@ TEST(PieceCheckTest, WholeFileOfAnotherLengthThanTheTrailerStatesCannotBeJoined)
 
 TEST(PieceCheckTest, CopiesTheChosenRowsWithEveryRowAfterThePieces) {
   bftest::TempDir dir;
-  const divide::DivideTrailer t = MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  const divide::DivideTrailer t = MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   std::filesystem::remove(dir.PosixPath("data.001"));
   std::string text, whole;
   RunCheck(dir.PosixPath("data.exe"), [&](HWND hCheck) {
@@ -203,7 +203,7 @@ TEST(PieceCheckTest, CopiesTheChosenRowsWithEveryRowAfterThePieces) {
 TEST(PieceCheckTest, DeletesOnlySelectedPiecesThatAreThere) {
   bftest::TempDir dir, trash;
   setenv("XDG_DATA_HOME", trash.Posix().c_str(), 1);
-  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   std::filesystem::remove(dir.PosixPath("data.001"));
   auto select = [](HWND hCheck, std::initializer_list<int> rows) {
     HWND hList = ::GetDlgItem(hCheck, 1215);
@@ -233,7 +233,7 @@ TEST(PieceCheckTest, DeletesOnlySelectedPiecesThatAreThere) {
 
 TEST(PieceCheckTest, SortsThePieceRowsAndKeepsTheSummaryInPlace) {
   bftest::TempDir dir;
-  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   bftest::WriteFileBytes(dir.PosixPath("data.001"), std::string(1000, 'q'));
   std::vector<std::string> before, byName, byNameDown, byMark;
   RunCheck(dir.PosixPath("data.exe"), [&](HWND hCheck) {
@@ -265,7 +265,7 @@ TEST(PieceCheckTest, SortsThePieceRowsAndKeepsTheSummaryInPlace) {
 
 TEST(PieceCheckTest, AbortEndsTheCheckAndClosesTheList) {
   bftest::TempDir dir;
-  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   // The first piece is a pipe the test holds open: the check cannot pass it
   // until the test writes, whether the abort finds it in its first read or
   // still before it (then it stops without reading and the list closes at
@@ -308,7 +308,7 @@ TEST(PieceCheckTest, AbortEndsTheCheckAndClosesTheList) {
 
 TEST(PieceCheckTest, PictureOfTheFinishedList) {
   bftest::TempDir dir;
-  MakeSplit(dir, "data.bin", "data", PatternBytes(2500), 1000);
+  MakeDivided(dir, "data.bin", "data", PatternBytes(2500), 1000);
   bftest::WriteFileBytes(dir.PosixPath("data.001"), std::string(1000, 'q'));
   RunCheck(dir.PosixPath("data.exe"), [](HWND hCheck) {
     std::filesystem::create_directories(TEST_OUTPUT_DIR);

@@ -100,7 +100,7 @@ TEST_F(JoinProgressTest, AStoppedJoinLeavesNothingAndEndsTheProgram) {
   }
   ASSERT_TRUE(CJoinProgressDlg::IsStopRequested());
   bftest::TempDir dir;
-  jointest::MakeSplit(dir, "data.bin", "data", jointest::PatternBytes(2500), 1000);
+  jointest::MakeDivided(dir, "data.bin", "data", jointest::PatternBytes(2500), 1000);
   const auto before = jointest::FolderNames(dir.Posix());
   const jointest::DialogRun run = jointest::RunMainDialog(dir.PosixPath("data.exe"), IDOK);
   EXPECT_TRUE(run.boxes.empty());

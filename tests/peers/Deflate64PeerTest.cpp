@@ -74,7 +74,7 @@ TEST(Deflate64Peer, SevenZipDeflate64ArchiveExtractsByteForByte) {
   settings.output.strFolder = (bftest::WinPathOf(dir.PosixPath("out")) + "\\").c_str();
   CArchiveJob job;
   CUnZip reader;
-  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names.data(), static_cast<int>(names.size()), "d64.zip", 2), job.m_context);
+  reader.ExtractSelected(bftest::SelectedRequestFor(settings, names.data(), static_cast<int>(names.size()), "d64.zip", 2), job.m_context);
   EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
 
   std::map<std::string, std::string> out;

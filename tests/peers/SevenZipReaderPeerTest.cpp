@@ -69,13 +69,13 @@ TEST_F(SevenZipReaderPeerTest, ExtractsWhatWasPackedByteForByte) {
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
-TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
+TEST_F(SevenZipReaderPeerTest, SelectedEntriesWhoseNamesLookLikeSwitches) {
   bftest::JobSettings settings;
   Prepare(settings);
   CArchiveJob job;
   CUn7z reader;
   CString names[] = {"-dash.txt", "dir one\\-sub\\deep.bin"};
-  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 2, "made.7z", 2), m_job.m_context);
+  reader.ExtractSelected(bftest::SelectedRequestFor(settings, names, 2, "made.7z", 2), m_job.m_context);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/-dash.txt")), "a name like a switch\n");
   EXPECT_TRUE(fs::exists(m_dir.PosixPath("out/dir one/-sub/deep.bin")));
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/a b.txt")));
@@ -84,7 +84,7 @@ TEST_F(SevenZipReaderPeerTest, ChosenEntriesWhoseNamesLookLikeSwitches) {
 
 // A chosen folder brings what lies in it, never what lies in a folder beside it whose
 // name begins with the chosen one's.
-TEST_F(SevenZipReaderPeerTest, AChosenFolderTakesNothingOfASiblingSharingItsNamesStart) {
+TEST_F(SevenZipReaderPeerTest, ASelectedFolderTakesNothingOfASiblingSharingItsNamesStart) {
   fs::create_directories(m_dir.PosixPath("pair/a"));
   fs::create_directories(m_dir.PosixPath("pair/ab"));
   bftest::WriteFileBytes(m_dir.PosixPath("pair/a/x.txt"), "in a\n");
@@ -108,21 +108,21 @@ TEST_F(SevenZipReaderPeerTest, AChosenFolderTakesNothingOfASiblingSharingItsName
     CArchiveJob job;
     CUn7z reader;
     CString names[] = {c.chosen};
-    reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "pair.7z", 2), job.m_context);
+    reader.ExtractSelected(bftest::SelectedRequestFor(settings, names, 1, "pair.7z", 2), job.m_context);
     EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
     EXPECT_EQ(bftest::FileTree(out.Posix()), c.written);
   }
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
-TEST_F(SevenZipReaderPeerTest, ChosenNamesAnArchiveReplacedSinceItsListingLacksAreLoggedAsDamage) {
+TEST_F(SevenZipReaderPeerTest, SelectedNamesAnArchiveReplacedSinceItsListingLacksAreLoggedAsDamage) {
   // made.7z was listed; another archive without -dash.txt took its place.
   ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("src")) + " && 7zz d -bd ../made.7z -- -dash.txt >/dev/null"), 0);
   bftest::JobSettings settings;
   Prepare(settings);
   CUn7z reader;
   CString names[] = {"-dash.txt", "a b.txt"};
-  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 2, "made.7z", 2), m_job.m_context);
+  reader.ExtractSelected(bftest::SelectedRequestFor(settings, names, 2, "made.7z", 2), m_job.m_context);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/a b.txt")), "blank in the name\n");
   EXPECT_FALSE(fs::exists(m_dir.PosixPath("out/-dash.txt")));
   EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[書庫破損]->-dash.txt\r\n");
@@ -223,16 +223,16 @@ TEST_F(SevenZipPasswordPeerTest, EncryptedArchivesAreReadWithThePasswordTyped) {
   }
 }
 
-// A chosen-entry run of an archive whose headers are encrypted asks once: the password
+// A selected-entry run of an archive whose headers are encrypted asks once: the password
 // that opened the listing extracts the entry.
-TEST_F(SevenZipPasswordPeerTest, AChosenEntryRunAsksOnceForTheListingAndTheData) {
+TEST_F(SevenZipPasswordPeerTest, ASelectedEntryRunAsksOnceForTheListingAndTheData) {
   MakeLocked("word", true, false);
   AnswerPasswords(m_script, {"word"});
   bftest::JobSettings settings;
   Prepare(settings);
   CUn7z reader;
   CString names[] = {"secret.txt"};
-  reader.ExtractSelected(bftest::ChosenRequestFor(settings, names, 1, "locked.7z", 2), m_job.m_context);
+  reader.ExtractSelected(bftest::SelectedRequestFor(settings, names, 1, "locked.7z", 2), m_job.m_context);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/secret.txt")), "secret\n");
   EXPECT_EQ(m_prompts.size(), 1u);
   EXPECT_EQ(m_script.Pending(), 0u);
@@ -383,7 +383,7 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
   CArchiveJob job;
   CUn7z selected;
   CString names[] = {"dir one\\-sub\\deep.bin"};
-  selected.ExtractSelected(bftest::ChosenRequestFor(chosen, names, 1, "made.7z", 2), job.m_context);
+  selected.ExtractSelected(bftest::SelectedRequestFor(chosen, names, 1, "made.7z", 2), job.m_context);
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
   EXPECT_EQ(std::string(job.m_context.log.GetText()), "[不正なﾊﾟｽ]->dir one\\-sub\\deep.bin\r\n");
   EXPECT_EQ(std::string(selected.GetResultFolder()), "");

@@ -19,7 +19,7 @@
 #include "Crc32.h"
 #include "CrcList.h"
 #include "CrcListFormat.h"
-#include "SplitDialogTest.h"
+#include "DivideDialogTest.h"
 #include "resource.h"
 
 namespace {

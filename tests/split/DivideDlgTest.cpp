@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DivideDlg.h"
-#include "SplitDialogTest.h"
+#include "DivideDialogTest.h"
 #include "resource.h"
 
 namespace {
@@ -197,7 +197,7 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
     hTools = hPopup;
   }
   ::SetMenu(main.Handle(), hBar);
-  auto splitEntry = [&] {
+  auto divideEntry = [&] {
     char text[128] = "";
     ::GetMenuString(hTools, 3, text, sizeof text, MF_BYPOSITION);
     return std::string(text);
@@ -218,7 +218,7 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
     bftest::Click(h, IDC_DIVIDE_APPLY);
     EXPECT_EQ(bftest::GetText(h, IDC_FOLDER), "C:\\out\\") << "given its backslash";
     EXPECT_EQ(Items(h, IDC_FOLDER), (std::vector<std::string>{"C:\\out\\"})) << "once";
-    EXPECT_EQ(splitEntry(), "分割(&P) [20 MB]");
+    EXPECT_EQ(divideEntry(), "分割(&P) [20 MB]");
 
     bftest::Click(h, IDC_SAME_PATH);
     EXPECT_FALSE(Enabled(h, IDC_FOLDER));
@@ -227,7 +227,7 @@ TEST_F(DivideDlgTest, ApplyStoresTheOptionsAndTheDestinationOnceAndRenamesTheMen
     bftest::SelectItem(h, IDC_DIVIDE_FORMAT, 8);
     bftest::Click(h, IDC_DIVIDE_APPLY);
     EXPECT_EQ(Items(h, IDC_FOLDER), (std::vector<std::string>{m_settings.CurrentFolder(), "C:\\out\\"}));
-    EXPECT_EQ(splitEntry(), "分割(&P) [CD-R 650MB]");
+    EXPECT_EQ(divideEntry(), "分割(&P) [CD-R 650MB]");
     EXPECT_TRUE(::IsWindowVisible(h)) << "Apply keeps the dialog open";
     bftest::Click(h, IDCANCEL);
   });

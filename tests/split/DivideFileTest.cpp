@@ -17,7 +17,7 @@
 #include "Cp932Names.h"
 #include "Crc.h"
 #include "DivideFile.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "win/text.h"
@@ -38,7 +38,7 @@ TEST_F(DivideFileTest, RoundTripsThroughTheJoinProgramsTrailer) {
     const std::string name = "f" + std::to_string(c.size) + ".dat";
     const std::string data = Pattern(c.size);
     bftest::WriteFileBytes(SourcePath(name), data);
-    Split({name.c_str()});
+    Divide({name.c_str()});
 
     divide::DivideTrailer trailer;
     EXPECT_EQ(JoinFromRestoreFile(name.substr(0, name.size() - 4) + ".exe", &trailer), data);
@@ -71,7 +71,7 @@ TEST_F(DivideFileTest, RoundTripsThroughTheJoinProgramsTrailer) {
 
 TEST_F(DivideFileTest, OneFileTakesTheGivenBaseAndAnExeGetsItsSuffix) {
   bftest::WriteFileBytes(SourcePath("setup.EXE"), Pattern(10));
-  Split({"setup.EXE"}, "Setup Pieces");
+  Divide({"setup.EXE"}, "Setup Pieces");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"Setup Pieces_exe.exe", "Setup Pieces.000"}));
   divide::DivideTrailer trailer;
   EXPECT_EQ(JoinFromRestoreFile("Setup Pieces_exe.exe", &trailer), Pattern(10));
@@ -81,7 +81,7 @@ TEST_F(DivideFileTest, OneFileTakesTheGivenBaseAndAnExeGetsItsSuffix) {
 TEST_F(DivideFileTest, ThreeFilesWithAutoFolderGoIntoAFolderEach) {
   m_request.options.bAutoFolder = TRUE;
   for (const char* name : {"a.txt", "b.bin", "c"}) bftest::WriteFileBytes(SourcePath(name), Pattern(1500));
-  Split({"a.txt", "b.bin", "c"});
+  Divide({"a.txt", "b.bin", "c"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a", "a/a.exe", "a/a.000", "a/a.001", "b", "b/b.exe",
                                                             "b/b.000", "b/b.001", "c", "c/c.exe", "c/c.000",
                                                             "c/c.001"}));
@@ -90,7 +90,7 @@ TEST_F(DivideFileTest, ThreeFilesWithAutoFolderGoIntoAFolderEach) {
 TEST_F(DivideFileTest, ThousandPiecesAndOneGiveEveryPieceFourDigits) {
   bftest::WriteFileBytes(SourcePath("many.bin"), Pattern(1001));
   m_request.options.nOwnSize = 1;
-  Split({"many.bin"});
+  Divide({"many.bin"});
   const std::set<std::string> files = FilesUnder(OutPath(""));
   EXPECT_EQ(files.size(), 1002u);
   EXPECT_TRUE(files.count("many.0000") && files.count("many.1000"));
@@ -101,7 +101,7 @@ TEST_F(DivideFileTest, ThousandPiecesAndOneGiveEveryPieceFourDigits) {
 TEST_F(DivideFileTest, BatchFileJoinsIntoTheSourceNameInCodePage932) {
   m_request.options.nRecType = divide::kRestoreBatch;
   bftest::WriteFileBytes(SourcePath("日本 & 100%.BAT"), Pattern(2500));
-  Split({"日本 & 100%.BAT"}, "日本");
+  Divide({"日本 & 100%.BAT"}, "日本");
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"日本_bat.bat", "日本.000", "日本.001", "日本.002"}));
   std::string expected;
   ASSERT_TRUE(bfwin::Utf8ToCp932("@echo off\r\n"
@@ -128,7 +128,7 @@ TEST_F(DivideFileTest, BatchFileKeepsNamesWhoseSecondBytesLookLikeSpecialCharact
     std::filesystem::remove_all(OutPath(""));
     std::filesystem::create_directories(OutPath(""));
     bftest::WriteFileBytes(SourcePath(name), Pattern(1500));
-    Split({name.c_str()});
+    Divide({name.c_str()});
     const std::string base = name.substr(0, name.rfind('.'));
     const std::string expected = "@echo off\r\n"
                                  "echo BrienFarrow－[結合]\r\n"
@@ -149,7 +149,7 @@ TEST_F(DivideFileTest, BatchFileWithoutTheJoinProgramImageStillWorks) {
   const HINSTANCE hProgram = AfxGetResourceHandle();
   AfxSetResourceHandle(reinterpret_cast<HINSTANCE>(0x1000));
   bftest::WriteFileBytes(SourcePath("x.txt"), Pattern(5));
-  Split({"x.txt"});
+  Divide({"x.txt"});
   AfxSetResourceHandle(hProgram);
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"x.bat", "x.000"}));
   EXPECT_TRUE(Messages().empty());
@@ -216,7 +216,7 @@ TEST_F(DivideFileTest, ANameThatCannotStandInABatchFileWritesNothing) {
     const std::string name = bfwin::PosixNameToWin(posixName);
     bftest::WriteFileBytes(SourcePath(posixName), "data");
     const size_t nAsked = Messages().size();
-    Split({name.c_str()}, "plain");
+    Divide({name.c_str()}, "plain");
     EXPECT_TRUE(FilesUnder(OutPath("")).empty()) << name;
     ASSERT_EQ(Messages().size(), nAsked + 1) << name;
     EXPECT_EQ(Messages().back(), "ファイル名にバッチファイルで使えない文字が含まれています。\r\n処理を飛ばします。");
@@ -227,7 +227,7 @@ TEST_F(DivideFileTest, ClashInOneFileStillSplitsTheNext) {
   bftest::WriteFileBytes(SourcePath("a.txt"), Pattern(10));
   bftest::WriteFileBytes(SourcePath("b.txt"), Pattern(10));
   bftest::WriteFileBytes(OutPath("a.exe"), "keep");
-  Split({"a.txt", "b.txt"});
+  Divide({"a.txt", "b.txt"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"a.exe", "b.exe", "b.000"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("a.exe")), "keep");
   EXPECT_EQ(Messages().size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(DivideFileTest, FailedWriteRemovesEverythingWrittenForTheFile) {
   struct rlimit limited = old;
   limited.rlim_cur = 150000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  Split({"big.bin", "small.bin"});
+  Divide({"big.bin", "small.bin"});
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
 
@@ -270,7 +270,7 @@ TEST_F(DivideFileTest, SourceShorterThanItsLengthRemovesThePieces) {
   if (folder.empty()) GTEST_SKIP() << "no sysfs file that claims a page";
   const std::string name = std::filesystem::path(folder).filename();
   m_request.sources.strFolder = (bftest::WinPathOf(std::filesystem::path(folder).parent_path()) + "\\").c_str();
-  Split({name.c_str()});
+  Divide({name.c_str()});
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "ファイルの読み込みに失敗しました。\r\n作成したファイルを削除しました。\r\n処理を飛ばします。"}));
@@ -296,14 +296,14 @@ void MakeSparse(const std::string& winPath, ULONGLONG size, const std::vector<st
   ::CloseHandle(h);
 }
 
-TEST_F(DivideFileTest, FileBeyondFourGibibytesSplitsIntoSparsePieces) {
+TEST_F(DivideFileTest, FileBeyondFourGibibytesDividesIntoSparsePieces) {
   const ULONGLONG kGiB = 1ull << 30;
   const ULONGLONG size = 4 * kGiB + 16;
   MakeSparse(bftest::WinPathOf(SourcePath("huge.img")), size,
              {{0, "HEAD"}, {4 * kGiB - 2, "MID!"}, {size - 3, "END"}});
   m_request.options.nOwnUnit = 3;
   m_request.options.nOwnSize = 1024;
-  Split({"huge.img"});
+  Divide({"huge.img"});
   EXPECT_TRUE(Messages().empty());
 
   const std::string restore = bftest::ReadFileBytes(OutPath("huge.exe"));
@@ -353,7 +353,7 @@ TEST_F(DivideFileTest, FileBeyondFourGibibytesSplitsIntoSparsePieces) {
 TEST_F(DivideFileTest, CountBeyondThirtyTwoBitsIsRefused) {
   MakeSparse(bftest::WinPathOf(SourcePath("wide.img")), 3ull << 30, {});
   m_request.options.nOwnSize = 1;
-  Split({"wide.img"});
+  Divide({"wide.img"});
   EXPECT_TRUE(FilesUnder(OutPath("")).empty());
   EXPECT_EQ(Messages(), (std::vector<std::string>{"分割数が多すぎます。\r\n分割サイズを大きくしてください。\r\n処理を飛ばします。"}));
 }

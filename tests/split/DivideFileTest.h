@@ -16,7 +16,7 @@
 #include "ArchiveJob.h"
 #include "Crc.h"
 #include "DivideFile.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
@@ -76,7 +76,7 @@ protected:
 
   // As the split dialog does: one file's base is its name without extension
   // unless one is given; several files take their own names.
-  void Split(std::vector<CString> names, const char* pszBase = NULL) {
+  void Divide(std::vector<CString> names, const char* pszBase = NULL) {
     const CString strFirst = names.empty() ? CString() : names[0];
     const int nDot = strFirst.ReverseFind('.');
     m_request.strOutputName = pszBase ? CString(pszBase) : nDot > 0 ? strFirst.Left(nDot) : strFirst;

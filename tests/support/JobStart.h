@@ -17,7 +17,7 @@ namespace bftest {
 
 inline ExtractRequest ExtractRequestFor(const JobSettings& settings, JobCode nJobCode, const CString* pNames, int nCount,
                                         int nIndex, const CString& strArchivePath, CredentialCache* pCache = NULL) {
-  ExtractRequest request = ExtractRequestOf(settings, settings.m_strSettingSelectedFolder, IsChosenEntryJob(nJobCode));
+  ExtractRequest request = ExtractRequestOf(settings, settings.m_strSettingSelectedFolder, IsSelectedEntryJob(nJobCode));
   request.sources.SetNames(pNames, nCount);
   request.sources.nIndex = nIndex;
   request.strArchivePath = strArchivePath;
@@ -27,13 +27,13 @@ inline ExtractRequest ExtractRequestFor(const JobSettings& settings, JobCode nJo
   return request;
 }
 
-// A whole-archive request for the one archive of the name; a chosen-entry request
+// A whole-archive request for the one archive of the name; a selected-entry request
 // for the entries of the archive, as nOpenMode says.
 inline ExtractRequest WholeRequestFor(const JobSettings& settings, const CString& strName,
                                       CredentialCache* pCache = NULL) {
   return ExtractRequestFor(settings, ExtractAllJob(kArchiveZip), &strName, 1, 0, "", pCache);
 }
-inline ExtractRequest ChosenRequestFor(const JobSettings& settings, const CString* pEntries, int nCount,
+inline ExtractRequest SelectedRequestFor(const JobSettings& settings, const CString* pEntries, int nCount,
                                        const CString& strArchive, short nOpenMode = 2,
                                        CredentialCache* pCache = NULL) {
   ExtractRequest request =
@@ -82,8 +82,8 @@ inline void StartJob(CArchiveJob& job, JobCode nJobCode, JobSettings* pSettings,
                      nOpenWithChoice);
   else if (IsCompressJob(nJobCode))
     job.StartCompress(nJobCode, CompressJobRequest(*pSettings, nJobCode, pNames, nCount));
-  else if (nJobCode == kJobSplit)
-    job.StartSplit(DivideJobRequest(*pSettings, pNames, nCount));
+  else if (nJobCode == kJobDivide)
+    job.StartDivide(DivideJobRequest(*pSettings, pNames, nCount));
   else if (IsCrcListJob(nJobCode))
     job.StartCrcList(nJobCode, CrcJobRequest(*pSettings, pNames, nCount));
   else  // a code no command gives, which the dispatcher runs nothing for

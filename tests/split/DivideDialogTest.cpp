@@ -1,4 +1,4 @@
-#include "SplitDialogTest.h"
+#include "DivideDialogTest.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-// A chosen-entry run over an archive that changed on disk after it was listed: the
+// A selected-entry run over an archive that changed on disk after it was listed: the
 // names the view still shows but the archive no longer holds are not written, and
 // each is logged as damage, so that the run fails instead of ending as a success.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@
 
 namespace {
 
-class ChosenEntryGoneTest : public ReaderTest {
+class SelectedEntryGoneTest : public ReaderTest {
 protected:
   void SetUp() override {
     ReaderTest::SetUp();
@@ -48,7 +48,7 @@ std::string Base64Text(const std::vector<std::pair<std::string, std::string>>& f
   return text;
 }
 
-TEST_F(ChosenEntryGoneTest, ChosenNamesTheReplacedArchiveLacksAreLoggedAsDamageAndFailTheRun) {
+TEST_F(SelectedEntryGoneTest, SelectedNamesTheReplacedArchiveLacksAreLoggedAsDamageAndFailTheRun) {
   // The view listed an archive holding a.txt and b.txt (hello.c and gone.c for the
   // cabinet, b.txt alone for gzip's one file); what lies on disk at the run holds a.txt
   // and c.txt instead.

@@ -28,10 +28,10 @@ const fs::file_time_type kSourceTime =
 // A split made in a process of its own, as the program makes it: the source
 // in src/, pieces and the join program image in out/. What the engine said
 // goes to split.err beside the two folders and comes back.
-std::string SplitWithProgram(const bftest::TempDir& dir, const std::string& name, size_t pieceSize,
+std::string DivideWithProgram(const bftest::TempDir& dir, const std::string& name, size_t pieceSize,
                              const std::string& src = "src", const std::string& out = "out") {
   fs::create_directories(dir.PosixPath(out));
-  const std::string command = std::string("'") + SPLIT_DRIVER + "' '" + bftest::WinPathOf(dir.PosixPath(src)) +
+  const std::string command = std::string("'") + DIVIDE_DRIVER + "' '" + bftest::WinPathOf(dir.PosixPath(src)) +
                               "\\' '" + name + "' '" + bftest::WinPathOf(dir.PosixPath(out)) + "\\' " +
                               std::to_string(pieceSize) + " 2>'" + dir.PosixPath("split.err") + "' >/dev/null";
   const int status = std::system(command.c_str());
@@ -54,7 +54,7 @@ void WriteSource(const bftest::TempDir& dir, const std::string& name, const std:
   fs::last_write_time(dir.PosixPath(src + "/" + name), kSourceTime);
 }
 
-TEST(SplitJoinTest, SplitThenJoinGivesBackTheSourceWithItsTime) {
+TEST(DivideJoinTest, DivideThenJoinGivesBackTheSourceWithItsTime) {
   const struct {
     const char* what;
     size_t size;
@@ -70,7 +70,7 @@ TEST(SplitJoinTest, SplitThenJoinGivesBackTheSourceWithItsTime) {
     bftest::TempDir dir;
     const std::string data = jointest::PatternBytes(c.size);
     WriteSource(dir, "data.bin", data);
-    const std::string said = SplitWithProgram(dir, "data.bin", 1000);
+    const std::string said = DivideWithProgram(dir, "data.bin", 1000);
     EXPECT_EQ(said.find("[message box]"), std::string::npos) << c.what << ": the split said\n" << said;
 
     std::vector<std::string> expected = {"data.exe"};
@@ -95,14 +95,14 @@ TEST(SplitJoinTest, SplitThenJoinGivesBackTheSourceWithItsTime) {
 // Japanese names as a Windows split writes them into the trailer, in code page
 // 932, whose second bytes may read as '\\' or '|' alone; the folders of the
 // source and of the pieces have such names too.
-TEST(SplitJoinTest, JapaneseNamesSplitAndJoinBack) {
+TEST(DivideJoinTest, JapaneseNamesDivideAndJoinBack) {
   const std::string src = cp932names::FolderNames()[0];
   const std::string out = cp932names::FolderNames()[1];
   for (const std::string& name : cp932names::FileNames()) {
     bftest::TempDir dir;
     const std::string data = jointest::PatternBytes(2500);
     WriteSource(dir, name, data, src);
-    const std::string said = SplitWithProgram(dir, name, 1000, src, out);
+    const std::string said = DivideWithProgram(dir, name, 1000, src, out);
     EXPECT_EQ(said.find("[message box]"), std::string::npos) << name << ": the split said\n" << said;
     const std::string base = name.substr(0, name.rfind('.'));
     const std::vector<std::string> expected = {base + ".000", base + ".001", base + ".002", base + ".exe"};
@@ -118,7 +118,7 @@ TEST(SplitJoinTest, JapaneseNamesSplitAndJoinBack) {
   }
 }
 
-TEST(SplitJoinTest, SpoiledPiecesOfARealSplitGiveTheirMessageAndNoOutput) {
+TEST(DivideJoinTest, SpoiledPiecesOfARealDivideGiveTheirMessageAndNoOutput) {
   const struct {
     const char* what;
     void (*spoil)(const std::string& posixOut);
@@ -136,7 +136,7 @@ TEST(SplitJoinTest, SpoiledPiecesOfARealSplitGiveTheirMessageAndNoOutput) {
   for (const auto& c : cases) {
     bftest::TempDir dir;
     WriteSource(dir, "data.bin", jointest::PatternBytes(2500));
-    SplitWithProgram(dir, "data.bin", 1000);
+    DivideWithProgram(dir, "data.bin", 1000);
     c.spoil(dir.PosixPath("out"));
     const auto before = jointest::FolderNames(dir.PosixPath("out"));
     const jointest::DialogRun run = JoinWithProgram(dir, "data.exe");
@@ -155,7 +155,7 @@ uint64_t AllocatedBytes(const std::string& posixPath) {
 // A sparse file past 4 GiB: the sizes and offsets must not wrap at 32 bits,
 // and the split and the join both leave its runs of zeros as holes, so the
 // test needs no disk space.
-TEST(SplitJoinTest, SparseFileLargerThanFourGibibytesComesBackSparse) {
+TEST(DivideJoinTest, SparseFileLargerThanFourGibibytesComesBackSparse) {
   const uint64_t kSize = (1ull << 32) + 5000;
   const size_t kPiece = 1500000000;  // three pieces, the last past 4 GiB
   // Data here and there, one block across the 4 GiB line; zeros at the end.
@@ -177,7 +177,7 @@ TEST(SplitJoinTest, SparseFileLargerThanFourGibibytesComesBackSparse) {
   fs::last_write_time(dir.PosixPath("src/big.img"), kSourceTime);
   ASSERT_LT(AllocatedBytes(dir.PosixPath("src/big.img")), 64u << 20) << "the file system keeps no holes";
 
-  const std::string said = SplitWithProgram(dir, "big.img", kPiece);
+  const std::string said = DivideWithProgram(dir, "big.img", kPiece);
   ASSERT_EQ(jointest::FolderNames(dir.PosixPath("out")), (std::vector<std::string>{"big.000", "big.001", "big.002",
                                                                                    "big.exe"}))
       << said;

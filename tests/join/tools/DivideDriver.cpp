@@ -1,8 +1,8 @@
-// Splits one file with the program's own split engine and the join program
+// Divides one file with the program's own divide engine and the join program
 // image the program carries, for the join tests: those link the join
 // program's resources, whose dialog numbers the program's own share, so the
 // split runs in this process of its own.
-//   split_driver <source folder\> <file name> <output folder\> <piece bytes>
+//   divide_driver <source folder\> <file name> <output folder\> <piece bytes>
 // The folders are in the program's form, with their trailing backslash.
 // Anything the engine has to say goes to the standard error output.
 #include <afxwin.h>
@@ -11,7 +11,7 @@
 
 #include "JobRequest.h"
 #include "DivideFile.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;

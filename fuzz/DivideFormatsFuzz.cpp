@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "CrcListFormat.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

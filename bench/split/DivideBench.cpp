@@ -21,7 +21,7 @@
 #include "ArchiveJob.h"
 #include "CrcList.h"
 #include "DivideFile.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "win/paths.h"
 
 namespace {
@@ -104,7 +104,7 @@ void Report(benchmark::State& state, double ours, double peer) {
 }
 
 // The split of the big file into pieces of kPieceSize bytes, in folder ours.
-void SplitOfBigFile(DivideRequest& request, Workspace& space, const fs::path& ours, int nRecType) {
+void DivideOfBigFile(DivideRequest& request, Workspace& space, const fs::path& ours, int nRecType) {
   request.sources.strFolder = (space.Win(space.source.parent_path()) + "\\").c_str();
   request.sources.names.Add("big.bin");
   request.strOutputFolder = (space.Win(ours) + "\\").c_str();
@@ -119,17 +119,17 @@ void SplitOfBigFile(DivideRequest& request, Workspace& space, const fs::path& ou
 // Ours and split -b in turns, medians of five. The program
 // splits from its running window, whose fonts are loaded long before: a small file
 // is split first, untimed, so that the progress window's first start is not timed.
-void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
+void BM_DivideAgainstSplitAndCat(benchmark::State& state) {
   Workspace& space = Space();
   const fs::path ours = space.root / "ours", peer = space.root / "peer", warm = space.root / "warm";
   DivideRequest request;
-  SplitOfBigFile(request, space, ours, divide::kRestoreProgram);
+  DivideOfBigFile(request, space, ours, divide::kRestoreProgram);
   CRunContext context;
   {
     fs::create_directories(warm / "src");
     std::ofstream(warm / "src" / "small.bin", std::ios::binary) << std::string(100000, 'x');
     DivideRequest small;
-    SplitOfBigFile(small, space, warm, divide::kRestoreProgram);
+    DivideOfBigFile(small, space, warm, divide::kRestoreProgram);
     small.sources.strFolder = (space.Win(warm / "src") + "\\").c_str();
     small.sources.names.RemoveAll();
     small.sources.names.Add("small.bin");
@@ -174,7 +174,7 @@ void BM_SplitAgainstSplitAndCat(benchmark::State& state) {
   state.counters["peer_cat_s"] = Median(catTimes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_SplitAgainstSplitAndCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DivideAgainstSplitAndCat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Our join (the join program's, with its CRC-16 checks) of pieces our split
 // wrote beside the join program image, against cat of split -b's pieces.
@@ -182,7 +182,7 @@ void BM_JoinAgainstCat(benchmark::State& state) {
   Workspace& space = Space();
   const fs::path ours = space.root / "ours", peer = space.root / "peer";
   DivideRequest request;
-  SplitOfBigFile(request, space, ours, divide::kRestoreProgram);
+  DivideOfBigFile(request, space, ours, divide::kRestoreProgram);
   CRunContext context;
   const HRSRC hImage = ::FindResource(NULL, MAKEINTRESOURCE(divide::kJoinResourceId), divide::kJoinResourceType);
   // The join's own peak memory, as time sees it, beside its time.

@@ -10,12 +10,12 @@
 #include "JobCodes.h"
 #include "commands/JobCommandFrame.h"
 #include "commands/CompressCommands.h"
-#include "commands/SplitCrcCommands.h"
+#include "commands/DivideCrcCommands.h"
 #include "PathNames.h"
 #include "settings/SettingsRunners.h"
 #include "resource.h"
 
-BEGIN_MESSAGE_MAP(CSplitCrcCommands, CCommandGroup)
+BEGIN_MESSAGE_MAP(CDivideCrcCommands, CCommandGroup)
 ON_COMMAND(ID_SPLIT_DIALOG, OnDivideSettings)
 ON_COMMAND(ID_SPLIT_DESKTOP, OnDivideDesktop)
 ON_COMMAND(ID_SPLIT_HERE, OnDivideHere)
@@ -33,26 +33,26 @@ ON_COMMAND(ID_CRC_PANE32, OnItemCrc32)
 ON_COMMAND(ID_CTX_CRC_CHECK, OnCrcCheck)
 END_MESSAGE_MAP()
 
-void CSplitCrcCommands::OnDivideSettings() { SplitFiles(CCompressCommands::kCompressToDialog, FALSE); }
-void CSplitCrcCommands::OnDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, FALSE); }
-void CSplitCrcCommands::OnDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, FALSE); }
-void CSplitCrcCommands::OnDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, FALSE); }
-void CSplitCrcCommands::OnItemDivideSettings() { SplitFiles(CCompressCommands::kCompressToDialog, TRUE); }
-void CSplitCrcCommands::OnItemDivideDesktop() { SplitFiles(CCompressCommands::kCompressToDesktop, TRUE); }
-void CSplitCrcCommands::OnItemDivideHere() { SplitFiles(CCompressCommands::kCompressToHere, TRUE); }
-void CSplitCrcCommands::OnItemDivideDefault() { SplitFiles(CCompressCommands::kCompressToConfigured, TRUE); }
-void CSplitCrcCommands::OnCrc16Files() { ListCrcOfSelection(kCrc16, FALSE); }
-void CSplitCrcCommands::OnCrc32Files() { ListCrcOfSelection(kCrc32, FALSE); }
-void CSplitCrcCommands::OnItemCrc16() { ListCrcOfSelection(kCrc16, TRUE); }
-void CSplitCrcCommands::OnItemCrc32() { ListCrcOfSelection(kCrc32, TRUE); }
-void CSplitCrcCommands::OnCrc16Folder() { ListCrcOfFolder(kCrc16); }
-void CSplitCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
+void CDivideCrcCommands::OnDivideSettings() { DivideFiles(CCompressCommands::kCompressToDialog, FALSE); }
+void CDivideCrcCommands::OnDivideDesktop() { DivideFiles(CCompressCommands::kCompressToDesktop, FALSE); }
+void CDivideCrcCommands::OnDivideHere() { DivideFiles(CCompressCommands::kCompressToHere, FALSE); }
+void CDivideCrcCommands::OnDivideDefault() { DivideFiles(CCompressCommands::kCompressToConfigured, FALSE); }
+void CDivideCrcCommands::OnItemDivideSettings() { DivideFiles(CCompressCommands::kCompressToDialog, TRUE); }
+void CDivideCrcCommands::OnItemDivideDesktop() { DivideFiles(CCompressCommands::kCompressToDesktop, TRUE); }
+void CDivideCrcCommands::OnItemDivideHere() { DivideFiles(CCompressCommands::kCompressToHere, TRUE); }
+void CDivideCrcCommands::OnItemDivideDefault() { DivideFiles(CCompressCommands::kCompressToConfigured, TRUE); }
+void CDivideCrcCommands::OnCrc16Files() { ListCrcOfSelection(kCrc16, FALSE); }
+void CDivideCrcCommands::OnCrc32Files() { ListCrcOfSelection(kCrc32, FALSE); }
+void CDivideCrcCommands::OnItemCrc16() { ListCrcOfSelection(kCrc16, TRUE); }
+void CDivideCrcCommands::OnItemCrc32() { ListCrcOfSelection(kCrc32, TRUE); }
+void CDivideCrcCommands::OnCrc16Folder() { ListCrcOfFolder(kCrc16); }
+void CDivideCrcCommands::OnCrc32Folder() { ListCrcOfFolder(kCrc32); }
 
-void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
+void CDivideCrcCommands::DivideFiles(int nDestination, BOOL bPane) {
   CAppSettings& s = *m_pSettings;
   const BOOL bDialog = nDestination == CCompressCommands::kCompressToDialog;
-  JobCommand cmd(bDialog ? kJobFamilySplitDialog : kJobFamilySplit);
-  cmd.nJobCode = kJobSplit;
+  JobCommand cmd(bDialog ? kJobFamilyDivideDialog : kJobFamilyDivide);
+  cmd.nJobCode = kJobDivide;
   // Filled in as the command goes; the job copies it when it starts.
   DivideRequest& request = cmd.divide;
   request.options = DivideOptionsOf(s);
@@ -101,7 +101,7 @@ void CSplitCrcCommands::SplitFiles(int nDestination, BOOL bPane) {
   m_jobs.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
+void CDivideCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   cmd.select = [&](CStringArray& names) {
@@ -111,7 +111,7 @@ void CSplitCrcCommands::ListCrcOfSelection(CrcKind nKind, BOOL bPane) {
   m_jobs.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
+void CDivideCrcCommands::ListCrcOfFolder(CrcKind nKind) {
   JobCommand cmd(kJobFamilyCrcList);
   cmd.nJobCode = kJobCrcList;
   // A folder without files of its own starts nothing and says nothing.
@@ -123,7 +123,7 @@ void CSplitCrcCommands::ListCrcOfFolder(CrcKind nKind) {
   m_jobs.RunJobCommand(cmd);
 }
 
-void CSplitCrcCommands::OnCrcCheck() {
+void CDivideCrcCommands::OnCrcCheck() {
   JobCommand cmd(kJobFamilyCrcVerify);
   cmd.nJobCode = kJobCrcCheck;
   cmd.select = [&](CStringArray& names) {

@@ -20,7 +20,7 @@
 #include "JobCommandTest.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -86,9 +86,9 @@ const std::vector<std::string>* RowOf(const std::vector<std::vector<std::string>
   return nullptr;
 }
 
-class SplitCrcCommandsTest : public filertest::JobCommandTest {
+class DivideCrcCommandsTest : public filertest::JobCommandTest {
 protected:
-  SplitCrcCommandsTest() : JobCommandTest({"xdg-open"}) {
+  DivideCrcCommandsTest() : JobCommandTest({"xdg-open"}) {
     CAppSettings& s = theApp.m_settings;
     s.m_nDivideSizeMode = 2;
     s.m_nDivideOwnType = 1;
@@ -139,7 +139,7 @@ protected:
 // "Here" with AutoFolder on two files: a folder per file in the current folder,
 // each with its pieces and the join program, both in the output history and
 // both opened afterwards; the pieces join back into the files.
-TEST_F(SplitCrcCommandsTest, SplitHereMakesAFolderPerFileAndThePiecesJoinBack) {
+TEST_F(DivideCrcCommandsTest, DivideHereMakesAFolderPerFileAndThePiecesJoinBack) {
   theApp.m_settings.m_bDivideAutoFolder = TRUE;
   theApp.m_settings.m_bDivideAfterOpen = TRUE;
   Run([&](CMainFilerDlg& dlg, HWND) {
@@ -166,7 +166,7 @@ TEST_F(SplitCrcCommandsTest, SplitHereMakesAFolderPerFileAndThePiecesJoinBack) {
 
 // The configured folder, the desktop, and the options dialog from the two panes,
 // whose selection leaves its folders out.
-TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderTheDesktopAndThroughTheDialogFromThePanes) {
+TEST_F(DivideCrcCommandsTest, DivideIntoTheConfiguredFolderTheDesktopAndThroughTheDialogFromThePanes) {
   Run([&](CMainFilerDlg& dlg, HWND) {
     GoTo(dlg, WinFolder("work"));
     SelectFiles(dlg, {"data.bin"});
@@ -175,7 +175,7 @@ TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderTheDesktopAndThroughThe
     Command(dlg, ID_SPLIT_DESKTOP);
 
     dlg.SendMessage(WM_TOGGLE_PANES);
-    ASSERT_EQ(dlg.FilerMode(), 2);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
     SelectPaneItems(dlg, {"fsmall.txt", "dsub"});
     const std::string folder = Win("viadialog");
     m_script.OnDialog(bftest::Target::Dialog(IDD_DIVIDE), [folder](HWND d) {
@@ -194,7 +194,7 @@ TEST_F(SplitCrcCommandsTest, SplitIntoTheConfiguredFolderTheDesktopAndThroughThe
 
 // With the tray option on, the split dialog shows while the window is in the
 // tray, and after a cancel the window is back and nothing is written.
-TEST_F(SplitCrcCommandsTest, SplitDialogShowsFromTheTrayAndCancelWritesNothing) {
+TEST_F(DivideCrcCommandsTest, DivideDialogShowsFromTheTrayAndCancelWritesNothing) {
   theApp.m_settings.m_bTaskTray = TRUE;
   bool inTray = false;
   Run([&](CMainFilerDlg& dlg, HWND) {
@@ -216,7 +216,7 @@ TEST_F(SplitCrcCommandsTest, SplitDialogShowsFromTheTrayAndCancelWritesNothing) 
 // CRC32 of the selected files, written from the window; then CRC16 of the
 // current folder's own files (not those of its subfolders); CRC32 of the panes'
 // files; a folder with subfolders only starts nothing.
-TEST_F(SplitCrcCommandsTest, CrcListsOfTheSelectionAndOfTheFolderAreMadeAndWritten) {
+TEST_F(DivideCrcCommandsTest, CrcListsOfTheSelectionAndOfTheFolderAreMadeAndWritten) {
   std::vector<std::vector<std::string>> rows32, rows16, rowsPane;
   const std::string listPath = Win("work/list.crc");
   m_script.OnDialog(kSaveCaption, [listPath](HWND box) {
@@ -272,7 +272,7 @@ TEST_F(SplitCrcCommandsTest, CrcListsOfTheSelectionAndOfTheFolderAreMadeAndWritt
 
 // A CRC list selected in the file list is verified: the file as listed is
 // right, the one changed since is not.
-TEST_F(SplitCrcCommandsTest, SelectedCrcListIsVerified) {
+TEST_F(DivideCrcCommandsTest, SelectedCrcListIsVerified) {
   const std::string text = "Name  CRC  Bytes\r\n"
                            "data.bin  " + Crc32Text(Bytes("work/data.bin")) + "  3001\r\n"
                            "small.txt  " + Crc32Text("another text") + "  21\r\n"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "Cp932Names.h"
-#include "SplitFormat.h"
+#include "DivideFormat.h"
 #include "win/text.h"
 
 namespace {
 
-TEST(SplitFormatTest, PieceIndexWidthFollowsTheTotalCount) {
+TEST(DivideFormatTest, PieceIndexWidthFollowsTheTotalCount) {
   const struct {
     int64_t index, count;
     const char* ext;
@@ -23,7 +23,7 @@ TEST(SplitFormatTest, PieceIndexWidthFollowsTheTotalCount) {
   for (const auto& c : cases) EXPECT_EQ(divide::PieceExt(c.index, c.count), c.ext) << c.index << " of " << c.count;
 }
 
-TEST(SplitFormatTest, RestoreNameNeverEqualsTheSourceName) {
+TEST(DivideFormatTest, RestoreNameNeverEqualsTheSourceName) {
   const struct {
     const char* ext;
     int kind;
@@ -50,7 +50,7 @@ divide::DivideTrailer SampleTrailer() {
   return t;
 }
 
-TEST(SplitFormatTest, TrailerBytesAreLittleEndianAndUnpadded) {
+TEST(DivideFormatTest, TrailerBytesAreLittleEndianAndUnpadded) {
   const std::string bytes = divide::TrailerBytes(SampleTrailer());
   const std::string expected = std::string("\x02\x00\x00\x00", 4) + std::string("\x34\x12\0\0\0\0\0\0", 8) +
                                std::string("a b.txt\0a b\0", 12) + "\x91\x6F\x02\x01" + "\xEF\xBE" +
@@ -70,7 +70,7 @@ TEST(SplitFormatTest, TrailerBytesAreLittleEndianAndUnpadded) {
   EXPECT_EQ(read.times[2], 0x1112131415161718ull);
 }
 
-TEST(SplitFormatTest, EmptySourceHasOnlyTheWholeCrcAndTimes) {
+TEST(DivideFormatTest, EmptySourceHasOnlyTheWholeCrcAndTimes) {
   divide::DivideTrailer t;
   t.strSourceName = "empty";
   t.strPieceBase = "empty";
@@ -84,7 +84,7 @@ TEST(SplitFormatTest, EmptySourceHasOnlyTheWholeCrcAndTimes) {
   EXPECT_EQ(read.nWholeCrc, 0xFFFF);
 }
 
-TEST(SplitFormatTest, TrailerReaderRefusesEveryCutAndEveryBadField) {
+TEST(DivideFormatTest, TrailerReaderRefusesEveryCutAndEveryBadField) {
   const std::string good = divide::TrailerBytes(SampleTrailer());
   divide::DivideTrailer read;
   for (size_t n = 0; n < good.size(); ++n)
@@ -121,7 +121,7 @@ TEST(SplitFormatTest, TrailerReaderRefusesEveryCutAndEveryBadField) {
 
 // The split writes names in code page 932 where they have a form there; a
 // second byte 0x5C is part of its character and no folder separator.
-TEST(SplitFormatTest, TrailerNamesInCodePage932AreReadWhateverTheirSecondBytes) {
+TEST(DivideFormatTest, TrailerNamesInCodePage932AreReadWhateverTheirSecondBytes) {
   for (const std::string& name : cp932names::FileNames()) {
     std::string sjis;
     ASSERT_TRUE(bfwin::Utf8ToCp932(name, &sjis)) << name;
@@ -140,7 +140,7 @@ TEST(SplitFormatTest, TrailerNamesInCodePage932AreReadWhateverTheirSecondBytes) 
   }
 }
 
-TEST(SplitFormatTest, TrailerNamesWithAFolderAreRefusedInEitherCodePage) {
+TEST(DivideFormatTest, TrailerNamesWithAFolderAreRefusedInEitherCodePage) {
   const struct {
     const char* why;
     std::string name;
@@ -214,7 +214,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(SplitFormatTest, BatchFileCopiesEveryPieceOntoTheQuotedSourceName) {
+TEST(DivideFormatTest, BatchFileCopiesEveryPieceOntoTheQuotedSourceName) {
   std::string text;
   ASSERT_TRUE(divide::BuildBatchText("my file.txt", {"my file.000", "my file.001", "my file.002"}, "echo T", " J", &text));
   EXPECT_EQ(text,
@@ -229,7 +229,7 @@ TEST(SplitFormatTest, BatchFileCopiesEveryPieceOntoTheQuotedSourceName) {
   EXPECT_EQ(Lines(text).size(), 3u) << "an empty source has only the three head lines";
 }
 
-TEST(SplitFormatTest, BatchFileRunsNoCommandWhateverTheNames) {
+TEST(DivideFormatTest, BatchFileRunsNoCommandWhateverTheNames) {
   const char* hostile[] = {
       "a&calc.exe",  "b|del x",   "c>out",     "d<in",   "e^f",      "f%PATH%g", "g%%h",       "%1",
       "h!PATH!i",    "(x) & (y)", "&& exit",   "^&",     "50% off",  "a^",       "x%~dp0y",    "日本語&.txt",
@@ -256,7 +256,7 @@ TEST(SplitFormatTest, BatchFileRunsNoCommandWhateverTheNames) {
   }
 }
 
-TEST(SplitFormatTest, BatchFileRefusesNamesThatCannotStandInIt) {
+TEST(DivideFormatTest, BatchFileRefusesNamesThatCannotStandInIt) {
   const char* refused[] = {"a\"b.txt", "line\r\ndel *.*", "new\nline", "tab\tname", ""};
   for (const char* name : refused) {
     std::string text = "unchanged";

@@ -5,9 +5,9 @@
 #include "DivideRequest.h"
 #include "commands/CommandGroup.h"
 
-class CSplitCrcCommands : public CCommandGroup {
+class CDivideCrcCommands : public CCommandGroup {
 public:
-  explicit CSplitCrcCommands(const WindowParts& parts)
+  explicit CDivideCrcCommands(const WindowParts& parts)
       : CCommandGroup(parts.owner), m_folder(parts.folder), m_selection(parts.selection), m_jobs(parts.jobs),
         m_pSettings(parts.settings) {}
 
@@ -26,7 +26,7 @@ public:
   afx_msg void OnItemCrc16();
   afx_msg void OnItemCrc32();
   afx_msg void OnCrcCheck();
-  void SplitFiles(int nDestination, BOOL bPane);
+  void DivideFiles(int nDestination, BOOL bPane);
   void ListCrcOfSelection(CrcKind nKind, BOOL bPane);
   void ListCrcOfFolder(CrcKind nKind);
 
