@@ -77,7 +77,7 @@ INT_PTR RunUnCompressDialog(CAppSettings& s, const CString& strCurFolder, int nA
 }
 
 INT_PTR RunUnitUnCompressDialog(CAppSettings& s, const CString& strCurFolder, int nEntryCount, JobOutput& output,
-                                              BOOL bKeepsFolders) {
+                                BOOL bKeepsFolders) {
   CUnitUnCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_bKeepsFolders = bKeepsFolders;
@@ -99,7 +99,7 @@ INT_PTR RunUnitUnCompressDialog(CAppSettings& s, const CString& strCurFolder, in
 }
 
 INT_PTR RunCompressDialog(CAppSettings& s, const CString& strCurFolder, CString strFirstName, int nItemCount,
-                                        JobOutput& output) {
+                          JobOutput& output) {
   CFileCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFirstName;
@@ -139,7 +139,7 @@ INT_PTR RunCompressDialog(CAppSettings& s, const CString& strCurFolder, CString 
 }
 
 INT_PTR RunFolderCompressDialog(CAppSettings& s, const CString& strCurFolder, CString strFolderName, int nItemCount,
-                                              JobOutput& output) {
+                                JobOutput& output) {
   CFolderCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFolderName;
@@ -152,7 +152,7 @@ INT_PTR RunFolderCompressDialog(CAppSettings& s, const CString& strCurFolder, CS
   dlg.m_bAfterOpen = s.m_bFolderCompressAfterOpen;
   dlg.m_bNonCompress = s.m_bFolderCompressNonCompress;
   dlg.m_strArchiveName = s.m_bFolderCompressEachMode ? CString(UiTextPtr(IDS_FILER_PER_FOLDER_NAME))
-                                                    : FolderFormatName(s, strFolderName, s.m_nFolderCompressType);
+                                                     : FolderFormatName(s, strFolderName, s.m_nFolderCompressType);
   const INT_PTR nResult = dlg.DoModal();
   if (nResult != IDOK) return nResult;
   s.m_nFolderCompressType = static_cast<FolderFormat>(dlg.m_nType);
@@ -170,7 +170,7 @@ INT_PTR RunFolderCompressDialog(CAppSettings& s, const CString& strCurFolder, CS
 }
 
 INT_PTR RunItemCompressDialog(CAppSettings& s, const CString& strCurFolder, CString strFirstName, int nItemCount,
-                                            int nFileCount, int nFolderCount, JobOutput& output) {
+                              int nFileCount, int nFolderCount, JobOutput& output) {
   CItemCompressDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_strBaseName = strFirstName;
@@ -199,7 +199,7 @@ INT_PTR RunItemCompressDialog(CAppSettings& s, const CString& strCurFolder, CStr
 }
 
 INT_PTR RunDivideDialog(CAppSettings& s, const CString& strCurFolder, CString strFirstName, int nFileCount,
-                                      DivideRequest& request) {
+                        DivideRequest& request) {
   CDivideDlg dlg;
   dlg.m_strCurFolder = strCurFolder;
   dlg.m_bSamePath = s.m_bDivideSamePath;

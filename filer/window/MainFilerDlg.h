@@ -141,20 +141,20 @@ public:
   // user why not.
   static BOOL CheckOutputDevice(const char* lpszPath);
 
-  // ---- The history submenus and the tool panel's button ----
-  // The first id of each history submenu, and the menu under the view menu.
+  // ---- What the panes part takes of the menus and the images ----
+  // The visited-folders (bOutput FALSE) or output-folders submenu of the View menu.
   CMenu* HistoryMenu(BOOL bOutput) override { return m_menus.HistoryMenu(bOutput); }
   CImageList& MainImages() override { return m_imageList; }
   CImageList& FolderIcons() override { return m_folderIcons; }
 
-  // ---- Locks and threads ----
+  // ---- The shown archive's listing ----
   // Where the listers on the job thread put what they find of the shown archive.
   static BOOL ListTargetOf(CMainFilerDlg* pDlg, ArchiveListTarget& target);
   // An extraction's request as the saved settings and this window make it (nJobCode
   // 0: the listing's); the caller adds the names.
   ExtractRequest ExtractRequestFor(JobCode nJobCode);
 
-  // ---- Texts and values ----
+  // ---- The work folder ----
   // Where the work folder goes now; the old one goes when the program made it.
   void MoveWorkFolder(const CString& strNewPath);
   void PlaceWorkFolder() override;
@@ -178,6 +178,7 @@ public:
   // The selected archive listed on the job thread into the view pane's archive view.
   void ListShownArchive(int nCode) override;
   int ShowDriveList() override { return m_viewPane.ShowDriveList(); }
+
   // ---- Double clicks ----
   // A double-clicked file: a console program in a command window, anything
   // else with its associated program, the Open With box when none takes it.
@@ -185,7 +186,7 @@ public:
   // The Open With box for one item; no message when it cannot be shown.
   void ShowOpenWithBox(const CString& strPath) override;
 
-  // ---- Job-command frame and pane selection ----
+  // ---- Job-command frame ----
   // Walks the command's family of steps (JobCommandFrame.h); 0 when its jobs
   // ran, -1 when it ended early. Every way out undoes what it did to the window,
   // the tray and the watchers.

@@ -429,8 +429,9 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
     m_script.AnswerMessageBox("", IDNO);
     kill(getpid(), SIGTERM);
     EXPECT_TRUE(PumpAsTheProgram([&] { return m_script.MessageBoxes().size() == 1; })) << "nothing was asked";
-    if (m_script.MessageBoxes().size() == 1)
+    if (m_script.MessageBoxes().size() == 1) {
       EXPECT_EQ(m_script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
+    }
     PumpAsTheProgram([] { return false; }, 500);
     EXPECT_TRUE(::IsWindowVisible(hwnd)) << "the window went while the job ran";
     EXPECT_FALSE(Inside(dlg).m_job.m_context.IsStopRequested());

@@ -153,8 +153,9 @@ TEST_F(MainWindowTest, ListsAndLinesFollowTheSplittersInBothFilerStyles) {
         EXPECT_EQ(Inside(dlg).m_layout.m_leftListRect, ClientRectOf(hwnd, c.left.back()));
         EXPECT_EQ(Inside(dlg).m_layout.m_rightListRect, ClientRectOf(hwnd, c.right.back()));
       }
-      if (c.mode == 2 && c.barId == IDC_LIST_SPLITTER)
+      if (c.mode == 2 && c.barId == IDC_LIST_SPLITTER) {
         EXPECT_TRUE(bftest::WritePng(hwnd, PicturePath("main-window-two-panes-dragged.png")));
+      }
     });
   }
 }
@@ -273,7 +274,9 @@ TEST_F(MainWindowTest, ADroppedFolderBecomesCurrentAndADroppedFileSelectsItself)
     for (auto& a : args) argv.push_back(&a[0]);
     EXPECT_EQ(dlg.OpenDropped(static_cast<int>(argv.size()), argv.data()), c.fileSelected);
     EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), c.folder);
-    if (c.fileSelected) EXPECT_EQ(std::string(Inside(dlg).m_strSelName), c.selected);
+    if (c.fileSelected) {
+      EXPECT_EQ(std::string(Inside(dlg).m_strSelName), c.selected);
+    }
   }
 }
 
