@@ -44,7 +44,8 @@ TEST(Crc16Test, FoldedCrcMatchesTheRowsAtEveryLengthAroundItsSteps) {
   const Polynomial polynomials[] = {{crc16::kLhaRows, crc16::MakeFoldingKeys(0xA001u)},
                                     {kSplitRows, crc16::MakeFoldingKeys(0x8408u)}};
   std::mt19937 random(7);
-  std::string data(5000, '\0');
+  // Room for the longest length from the odd start as well.
+  std::string data(5000 + 3, '\0');
   for (char& c : data) c = static_cast<char>(random());
   // Lengths around the 64-byte and 16-byte steps, odd starts, and a long run.
   std::vector<size_t> lengths;
