@@ -19,10 +19,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "StandInClipboardManager.h"
 #include "TestSupport.h"
 #include "win/clipboard.h"
 #include "win/desktopfiles.h"
@@ -473,27 +475,34 @@ std::vector<std::string> ProgramClipboardFiles(DWORD* effect) {
   return paths;
 }
 
-TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
-  bftest::TempDir dir;
-  const std::string folder = dir.PosixPath("a b 日本");
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-  const std::string winFolder = bftest::WinPathOf(folder);
-  // The program cuts two files, as its Edit menu does: a DROPFILES block
-  // of Windows paths and the move effect.
-  const std::string list = winFolder + "\\1%.txt" + '\0' + winFolder + "\\q\xEF\x80\xBF" + '\0' + '\0';
+// Puts files on the program's clipboard as its Edit menu does: a DROPFILES
+// block of Windows paths and the drop effect (1 copy, 2 cut).
+void PutFilesOnClipboard(const std::vector<std::string>& paths, DWORD effectValue) {
+  std::string list;
+  for (const std::string& path : paths) list += path + '\0';
+  list += '\0';
   HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
   auto* header = static_cast<DROPFILES*>(GlobalLock(drop));
   header->pFiles = sizeof(DROPFILES);
   memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size());
   GlobalUnlock(drop);
   HGLOBAL effect = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
-  *static_cast<DWORD*>(GlobalLock(effect)) = 2;
+  *static_cast<DWORD*>(GlobalLock(effect)) = effectValue;
   GlobalUnlock(effect);
   ASSERT_TRUE(OpenClipboard(nullptr));
   ASSERT_TRUE(EmptyClipboard());
   ASSERT_TRUE(SetClipboardData(CF_HDROP, drop));
   ASSERT_TRUE(SetClipboardData(RegisterClipboardFormat("Preferred DropEffect"), effect));
   ASSERT_TRUE(CloseClipboard());
+}
+
+TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
+  bftest::TempDir dir;
+  const std::string folder = dir.PosixPath("a b 日本");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  const std::string winFolder = bftest::WinPathOf(folder);
+  // The program cuts two files.
+  ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard({winFolder + "\\1%.txt", winFolder + "\\q\xEF\x80\xBF"}, 2));
 
   std::string base = dir.PosixPath("");
   base.pop_back();
@@ -562,6 +571,52 @@ TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
     return paths.size() == expected.size();
   })) << paths.size() << " paths came";
   EXPECT_EQ(expected, paths);
+}
+
+// Files copied in the program paste after it ended, where the desktop runs
+// a clipboard manager: the program hands its clipboard over as it ends.
+TEST_F(PresenterTest, CopiedFilesStayOnTheDesktopAfterTheProgramEnds) {
+  StandInClipboardManager manager;
+  ASSERT_TRUE(manager.Start());
+  bftest::TempDir dir;
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string winBase = bftest::WinPathOf(base), uri = "file://" + base;
+  ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard({winBase + "\\a.txt", winBase + "\\b.txt"}, 1));
+  const std::string copied = "copy\n" + uri + "/a.txt\n" + uri + "/b.txt";
+  std::string out;
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+  ASSERT_EQ(copied, out);
+
+  bfwin::StopPresenter();
+  const std::map<std::string, std::string> saved = manager.Saved();
+  EXPECT_EQ(copied, saved.count("x-special/gnome-copied-files") ? saved.at("x-special/gnome-copied-files") : "");
+  EXPECT_EQ(1u, saved.count("text/uri-list"));
+  EXPECT_EQ(1u, saved.count("UTF8_STRING"));
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+  EXPECT_EQ(copied, out);
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t text/uri-list", &out));
+  EXPECT_EQ(uri + "/a.txt\r\n" + uri + "/b.txt\r\n", out);
+}
+
+// A list longer than one X request (16 MB on this server) goes out piecewise.
+TEST_F(PresenterTest, AListLongerThanOneRequestIsHandedOutInPieces) {
+  bftest::TempDir dir;
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string winBase = bftest::WinPathOf(base), uri = "file://" + base;
+  std::vector<std::string> paths;
+  std::string uris;
+  for (int i = 0; uris.size() < (20u << 20); ++i) {
+    const std::string name = std::to_string(i) + std::string(1000, 'n');
+    paths.push_back(winBase + "\\" + name);
+    uris += uri + "/" + name + "\r\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard(paths, 1));
+  std::string out;
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t text/uri-list", &out));
+  EXPECT_EQ(uris.size(), out.size());
+  EXPECT_TRUE(uris == out) << "the list pasted differs";
 }
 
 // A window of the program's main kind: a dialog frame asking for a
