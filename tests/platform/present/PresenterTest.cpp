@@ -294,6 +294,42 @@ protected:
     ASSERT_TRUE(DesktopShows("Presenter"));
   }
 
+  // Expects the screen to show `w` whole as the layer drew it. A loaded
+  // machine may show the last change late, so a few screenshots are taken
+  // before the difference counts.
+  void ExpectScreenShows(HWND w) {
+    bftest::TempDir dir;
+    const std::string layerPng = dir.PosixPath("layer.png"), shot = dir.PosixPath("screen.xwd");
+    int differing = 0, total = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      PumpFor(500);
+      ASSERT_TRUE(bfwin::WriteWindowPng(w, layerPng.c_str()));
+      ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
+      bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
+      ASSERT_TRUE(layer);
+      Screenshot screen;
+      ASSERT_TRUE(ReadXwd(shot, &screen));
+      RECT r;
+      GetWindowRect(w, &r);
+      ASSERT_EQ(layer->Width(), r.right - r.left);
+      ASSERT_LE(r.right, screen.width);
+      ASSERT_LE(r.bottom, screen.height);
+      differing = 0;
+      total = layer->Width() * layer->Height();
+      for (int y = 0; y < layer->Height(); ++y)
+        for (int x = 0; x < layer->Width(); ++x) {
+          uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
+          for (int shift = 0; shift <= 16; shift += 8)
+            if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
+              ++differing;
+              break;
+            }
+        }
+      if (differing <= total / 100) break;
+    }
+    EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+  }
+
   // Starts openbox on the test's server and waits until it manages it.
   void StartWindowManager() {
     ASSERT_FALSE(FindProgram("openbox").empty()) << "openbox is missing: run scripts/install-deps.sh";
@@ -349,38 +385,8 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
   EXPECT_TRUE(EditHolds(editBox, "Hello 42", &text)) << "the edit box holds \"" << text << "\"";
 
   // The caret blinks; everything else must be on the screen as the layer
-  // drew it. A loaded machine may show the last change late, so a few
-  // screenshots are taken before the difference counts.
-  bftest::TempDir dir;
-  const std::string layerPng = dir.PosixPath("layer.png"), shot = dir.PosixPath("screen.xwd");
-  int differing = 0, total = 0;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    PumpFor(500);
-    ASSERT_TRUE(bfwin::WriteWindowPng(m_dialog, layerPng.c_str()));
-    ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
-    bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
-    ASSERT_TRUE(layer);
-    Screenshot screen;
-    ASSERT_TRUE(ReadXwd(shot, &screen));
-    RECT r;
-    GetWindowRect(m_dialog, &r);
-    ASSERT_EQ(layer->Width(), r.right - r.left);
-    ASSERT_LE(r.right, screen.width);
-    ASSERT_LE(r.bottom, screen.height);
-    differing = 0;
-    total = layer->Width() * layer->Height();
-    for (int y = 0; y < layer->Height(); ++y)
-      for (int x = 0; x < layer->Width(); ++x) {
-        uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
-        for (int shift = 0; shift <= 16; shift += 8)
-          if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
-            ++differing;
-            break;
-          }
-      }
-    if (differing <= total / 100) break;
-  }
-  EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+  // drew it.
+  ASSERT_NO_FATAL_FAILURE(ExpectScreenShows(m_dialog));
 }
 
 int g_ownerPresses = 0;
@@ -411,6 +417,48 @@ TEST_F(PresenterTest, ClicksOnAnOwnerDisabledUnderItsDialogAreDropped) {
   DestroyWindow(m_dialog);
   m_dialog = nullptr;
   DestroyWindow(owner);
+}
+
+// An owned window belongs to its owner on the desktop as well
+// (WM_TRANSIENT_FOR): the window manager keeps it over its owner when the
+// owner, disabled under it, is clicked, and over an always-on-top panel
+// that owns it.
+TEST_F(PresenterTest, OwnedWindowsStayOverTheirOwnersUnderAWindowManager) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  RegisterFacedClass("PresenterTestOwnerFace", DefWindowProc);
+  const struct {
+    const char* title;
+    DWORD exStyle, style;
+    bool above;  // the owned window is kept above the others
+  } kOwners[] = {
+      {"Owner", 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, false},
+      {"Panel", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER | WS_VISIBLE, true},
+  };
+  for (const auto& o : kOwners) {
+    SCOPED_TRACE(o.title);
+    HWND owner = CreateWindowEx(o.exStyle, "PresenterTestOwnerFace", o.title, o.style, 40, 40, 500, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    std::string out;
+    ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --name '^" + std::string(o.title) + "$'", &out) == 0; }));
+    const unsigned long ownerId = std::stoul(out);
+    ASSERT_NO_FATAL_FAILURE(ShowDialog(owner, 120, 120));
+    EnableWindow(owner, FALSE);
+    unsigned long transientFor = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      if (RunStatus("xprop -name Presenter WM_TRANSIENT_FOR", &out) != 0) return false;
+      const size_t at = out.find("# 0x");
+      transientFor = at == std::string::npos ? 0 : std::stoul(out.substr(at + 2), nullptr, 16);
+      return transientFor == ownerId;
+    })) << out;
+    EXPECT_EQ(o.above, RunStatus("xprop -name Presenter _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE") == 0);
+    // A press on the owner, clear of the dialog.
+    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", "60", "400", "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenShows(m_dialog));
+    DestroyWindow(m_dialog);
+    m_dialog = nullptr;
+    DestroyWindow(owner);
+  }
 }
 
 std::string ProgramClipboardText() {
