@@ -167,6 +167,17 @@ void Belong(Shown& s, HWND hwnd, const std::map<HWND, Shown>& shown) {
   bool above = false;
   for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
     auto it = shown.find(owner);
+    // A hidden window whose always-on-top panel stands in for it (the main
+    // window in the tray) has its windows over that panel.
+    if (it == shown.end() && !ownerWindow)
+      for (auto p = shown.begin(); p != shown.end() && it == shown.end(); ++p)
+        if (p->first != hwnd && GetWindow(p->first, GW_OWNER) == owner && Popup(p->first) &&
+            (GetWindowLong(p->first, GWL_EXSTYLE) & WS_EX_TOPMOST))
+          it = p;
+    if (it != shown.end() && it->first != owner) {
+      ownerWindow = popupOwner = it->second.window;
+      above = true;
+    }
     if (!ownerWindow && it != shown.end()) ownerWindow = it->second.window;
     if (!popupOwner && it != shown.end() && Popup(owner)) popupOwner = it->second.window;
     above = above || Popup(owner) || (GetWindowLong(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);

@@ -433,16 +433,22 @@ TEST_F(PresenterTest, OwnedWindowsStayOverTheirOwnersUnderAWindowManager) {
   } kOwners[] = {
       {"Owner", 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, false},
       {"Panel", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER | WS_VISIBLE, true},
+      // The main window in the tray, hidden, its panel standing in for it.
+      {"InTray", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER | WS_VISIBLE, true},
   };
   for (const auto& o : kOwners) {
     SCOPED_TRACE(o.title);
-    HWND owner = CreateWindowEx(o.exStyle, "PresenterTestOwnerFace", o.title, o.style, 40, 40, 500, 400, nullptr,
+    const bool inTray = std::string(o.title) == "InTray";
+    HWND hidden = inTray ? CreateWindowEx(0, "PresenterTestOwnerFace", "Main", WS_POPUP | WS_CAPTION, 40, 40, 500, 400,
+                                          nullptr, nullptr, nullptr, nullptr)
+                         : nullptr;
+    HWND owner = CreateWindowEx(o.exStyle, "PresenterTestOwnerFace", o.title, o.style, 40, 40, 500, 400, hidden,
                                 nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     std::string out;
     ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --name '^" + std::string(o.title) + "$'", &out) == 0; }));
     const unsigned long ownerId = std::stoul(out);
-    ASSERT_NO_FATAL_FAILURE(ShowDialog(owner, 120, 120));
+    ASSERT_NO_FATAL_FAILURE(ShowDialog(inTray ? hidden : owner, 120, 120));
     EnableWindow(owner, FALSE);
     unsigned long transientFor = 0;
     EXPECT_TRUE(PumpUntil([&] {
@@ -458,6 +464,7 @@ TEST_F(PresenterTest, OwnedWindowsStayOverTheirOwnersUnderAWindowManager) {
     DestroyWindow(m_dialog);
     m_dialog = nullptr;
     DestroyWindow(owner);
+    if (hidden) DestroyWindow(hidden);
   }
 }
 
