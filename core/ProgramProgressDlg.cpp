@@ -42,6 +42,9 @@ BEGIN_MESSAGE_MAP(CProgramProgressDlg, CProgressWindow)
 END_MESSAGE_MAP()
 
 CProgramProgressDlg::CProgramProgressDlg() : CProgressWindow(kStyle) {
+  // The main window is disabled while the outside program runs: a click on it
+  // would else bury this window, and the program would look frozen.
+  m_bOwnedByMainWindow = true;
   m_hStop = ::CreateEvent(NULL, TRUE, FALSE, NULL);
 }
 

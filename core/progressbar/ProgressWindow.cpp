@@ -95,11 +95,12 @@ UINT CProgressWindow::ProgressThreadProc(LPVOID pParam) {
 
 void CProgressWindow::RunWindow() {
   m_nRunning = 0;
-  // The window has no owner: it stays up on its own while the main window waits.
+  // Unless it belongs to the main window, the window has no owner: it stays up
+  // on its own while the main window waits.
   CWinThread* pThread = AfxGetThread();
   CWnd* pThreadMainWnd = pThread->m_pMainWnd;
   pThread->m_pMainWnd = NULL;
-  if (Create(m_style.nTemplate, NULL)) {
+  if (Create(m_style.nTemplate, m_bOwnedByMainWindow ? pThreadMainWnd : NULL)) {
     // Its own questions are owned by it.
     pThread->m_pMainWnd = this;
     if (m_style.nBarId) m_pProgressBar = new CBitmapProgressCtrl(GetDlgItem(m_style.nBarId), kBarUpper);

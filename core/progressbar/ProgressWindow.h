@@ -78,6 +78,10 @@ protected:
 
   // The user answered the stop question with yes.
   virtual void OnStopConfirmed() = 0;
+
+  // Set before StartWindow: the window belongs to the program's main window,
+  // staying over it while the main window waits disabled under it.
+  bool m_bOwnedByMainWindow = false;
   // On the window's thread once the window has gone, with the thread's main window
   // as it was before the progress window took its place.
   virtual void OnWindowGone(CWnd* pThreadMainWnd) { (void)pThreadMainWnd; }

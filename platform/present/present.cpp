@@ -46,6 +46,12 @@ struct Shown {
   // The desktop minimized or restored the window and the program has not yet
   // handled the command that says so (SDL ticks of the change, 0 when none).
   Uint32 desktopStateAt = 0;
+  // The window the desktop was told this one belongs to, and whether it was
+  // told to keep it above the others.
+  unsigned long belongsTo = 0;
+  bool above = false;
+  // Put over the always-on-top popup that owns it.
+  bool overPopup = false;
 };
 
 // How long the program may take to follow the desktop's minimize or restore
@@ -149,6 +155,48 @@ Uint32 WindowFlags(HWND hwnd) {
   return flags;
 }
 
+// As on Windows, an owned window stays over its owner, and over the windows
+// an always-on-top owner is kept above: the desktop is told whose it is
+// (WM_TRANSIENT_FOR), so that a click on an owner disabled under a run or a
+// question does not bury that window, and it is kept above with its owner.
+// Popups need neither: they are above everything already.
+void Belong(Shown& s, HWND hwnd, const std::map<HWND, Shown>& shown) {
+  if (Popup(hwnd)) return;
+  SDL_Window* ownerWindow = nullptr;
+  SDL_Window* popupOwner = nullptr;
+  bool above = false;
+  for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+    auto it = shown.find(owner);
+    // A hidden window whose always-on-top panel stands in for it (the main
+    // window in the tray) has its windows over that panel.
+    if (it == shown.end() && !ownerWindow)
+      for (auto p = shown.begin(); p != shown.end() && it == shown.end(); ++p)
+        if (p->first != hwnd && GetWindow(p->first, GW_OWNER) == owner && Popup(p->first) &&
+            (GetWindowLong(p->first, GWL_EXSTYLE) & WS_EX_TOPMOST))
+          it = p;
+    if (it != shown.end() && it->first != owner) {
+      ownerWindow = popupOwner = it->second.window;
+      above = true;
+    }
+    if (!ownerWindow && it != shown.end()) ownerWindow = it->second.window;
+    if (!popupOwner && it != shown.end() && Popup(owner)) popupOwner = it->second.window;
+    above = above || Popup(owner) || (GetWindowLong(owner, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  }
+  // A popup is stacked by nobody but the program: no window manager puts
+  // another window over it, so the popup goes under the window it owns
+  // once that is on the screen.
+  if (popupOwner && !s.overPopup) s.overPopup = StackBelow(popupOwner, s.window);
+  const unsigned long belongsTo = ownerWindow ? XWindowOf(ownerWindow) : 0;
+  if (belongsTo != s.belongsTo) {
+    SetTransientFor(s.window, ownerWindow);
+    s.belongsTo = belongsTo;
+  }
+  if (above != s.above) {
+    SDL_SetWindowAlwaysOnTop(s.window, above ? SDL_TRUE : SDL_FALSE);
+    s.above = above;
+  }
+}
+
 void Upload(SDL_Window* window, HWND hwnd) {
   KRef<Surface> pixels = GetWindowSurface(hwnd);
   if (!pixels) return;
@@ -231,6 +279,8 @@ void Sync(Presenter* p) {
       if (!s.window) continue;
       s.placedAt = SDL_GetTicks();
       cameOrWent = true;
+      // Before it maps, so that the window manager places and stacks it so.
+      Belong(s, it->hwnd, next);
       SDL_ShowWindow(s.window);
       Minimize(s, minimized);
     }
@@ -260,6 +310,8 @@ void Sync(Presenter* p) {
   for (auto& gone : p->shown) SDL_DestroyWindow(gone.second.window);
   cameOrWent = cameOrWent || !p->shown.empty();
   p->shown = std::move(next);
+  // Owners shown after their windows, or again.
+  for (auto& s : p->shown) Belong(s.second, s.first, p->shown);
   KeepKeysWithForeground(p, cameOrWent);
 }
 

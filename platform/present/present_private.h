@@ -47,6 +47,17 @@ DesktopWindows* DesktopClientList();
 // Japanese caption garbled and could not find the window by it.
 void SetOldStyleName(SDL_Window* window, const char* utf8);
 
+// The X window behind `window`, 0 away from X.
+unsigned long XWindowOf(SDL_Window* window);
+// Tells the desktop that `window` belongs to `owner` (WM_TRANSIENT_FOR), or
+// to nobody when `owner` is null.
+void SetTransientFor(SDL_Window* window, SDL_Window* owner);
+
+// Stacks `lower`, a window no window manager handles (a popup), right under
+// `upper` as the desktop shows it (in its window manager's frame); false
+// while `upper` is not framed yet.
+bool StackBelow(SDL_Window* lower, SDL_Window* upper);
+
 // Whether a desktop event says `window` was destroyed by someone else.
 bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window);
 

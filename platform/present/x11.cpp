@@ -149,6 +149,55 @@ void SetOldStyleName(SDL_Window* window, const char* utf8) {
   XFlush(dpy);
 }
 
+unsigned long XWindowOf(SDL_Window* window) {
+  Window xwindow = 0;
+  return DisplayOf(window, &xwindow) ? xwindow : 0;
+}
+
+void SetTransientFor(SDL_Window* window, SDL_Window* owner) {
+  Window xwindow = 0, xowner = 0;
+  Display* dpy = DisplayOf(window, &xwindow);
+  if (!dpy) return;
+  if (owner && DisplayOf(owner, &xowner))
+    XSetTransientForHint(dpy, xwindow, xowner);
+  else
+    XDeleteProperty(dpy, xwindow, XA_WM_TRANSIENT_FOR);
+  XFlush(dpy);
+}
+
+// The window's ancestor just under the root: its window manager's frame, or
+// itself where it has none; 0 when it cannot be asked.
+Window TopAncestor(Display* dpy, Window w) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
+bool StackBelow(SDL_Window* lower, SDL_Window* upper) {
+  Window xlower = 0, xupper = 0;
+  Display* dpy = DisplayOf(lower, &xlower);
+  if (!dpy || !DisplayOf(upper, &xupper)) return true;
+  const bool managed = HasWindowManager(upper);
+  // The frame is the window manager's and may go at any moment.
+  IgnoreDisplayErrors(dpy, true);
+  const Window frame = TopAncestor(dpy, xupper);
+  const bool framed = frame != xupper || !managed;
+  if (frame != 0 && framed && TopAncestor(dpy, xlower) == xlower) {
+    XWindowChanges changes{};
+    changes.sibling = frame;
+    changes.stack_mode = Below;
+    XConfigureWindow(dpy, xlower, CWSibling | CWStackMode, &changes);
+  }
+  XSync(dpy, False);
+  IgnoreDisplayErrors(dpy, false);
+  return frame == 0 || framed;
+}
+
 bool DestroyedByDesktop(const SDL_SysWMmsg* msg, SDL_Window* window) {
   if (!msg || msg->subsystem != SDL_SYSWM_X11 || msg->msg.x11.event.type != DestroyNotify) return false;
   Window xwindow = 0;

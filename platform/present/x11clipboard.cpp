@@ -9,10 +9,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,7 +46,8 @@ const char kUtf8Plain[] = "text/plain;charset=utf-8";
 const char* const kTextTargets[] = {"UTF8_STRING", kUtf8Plain, "text/plain", "TEXT", "STRING"};
 
 struct Offer {
-  std::vector<std::pair<Atom, std::string>> targets;
+  // Shared: the text targets all hand out one text.
+  std::vector<std::pair<Atom, std::shared_ptr<const std::string>>> targets;
 };
 
 struct XClipboard {
@@ -54,6 +57,7 @@ struct XClipboard {
   std::thread thread;
   int wake[2] = {-1, -1};
   Atom clipboard = 0, targets = 0, timestamp = 0, incr = 0, transfer = 0, utf8 = 0;
+  Atom multiple = 0, manager = 0, saveTargets = 0;
   Atom gnome = 0, uriList = 0, utf8Plain = 0;
   std::vector<Atom> textTargets;
 
@@ -91,15 +95,17 @@ Offer OfferOf(XClipboard* c, const std::vector<ClipboardItem>& items) {
     }
   DesktopFileList files;
   if (FileListOfClipboard(items, &files)) {
-    offer.targets.emplace_back(c->gnome, GnomeCopiedFilesText(files));
-    offer.targets.emplace_back(c->uriList, UriListText(files));
+    offer.targets.emplace_back(c->gnome, std::make_shared<const std::string>(GnomeCopiedFilesText(files)));
+    offer.targets.emplace_back(c->uriList, std::make_shared<const std::string>(UriListText(files)));
     if (!hasText) {
       text = PosixPathsText(files);
       hasText = true;
     }
   }
-  if (hasText)
-    for (Atom a : c->textTargets) offer.targets.emplace_back(a, text);
+  if (hasText) {
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    for (Atom a : c->textTargets) offer.targets.emplace_back(a, shared);
+  }
   return offer;
 }
 
@@ -117,90 +123,278 @@ size_t LargestProperty(Display* d) {
   return static_cast<size_t>(units) * 4 - 64;
 }
 
-void Answer(XClipboard* c, const XSelectionRequestEvent& req, const Offer& offer, Time since, bool owned) {
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.display = req.display;
-  reply.requestor = req.requestor;
-  reply.selection = req.selection;
-  reply.target = req.target;
-  reply.time = req.time;
-  reply.property = None;
-  // Clients from before ICCCM name no property: the target is used.
-  const Atom property = req.property != None ? req.property : req.target;
-  if (owned && req.selection == c->clipboard) {
-    if (req.target == c->targets) {
-      std::vector<Atom> atoms = {c->targets, c->timestamp};
-      for (auto& t : offer.targets) atoms.push_back(t.first);
-      XChangeProperty(c->owner, req.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
-      reply.property = property;
-    } else if (req.target == c->timestamp) {
-      long t = static_cast<long>(since);
-      XChangeProperty(c->owner, req.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(&t), 1);
-      reply.property = property;
-    } else {
-      for (auto& t : offer.targets) {
-        if (t.first != req.target) continue;
-        if (t.second.size() > LargestProperty(c->owner)) {
-          // Handing it out piecewise (INCR) is not done; a list this long is refused openly.
-          fprintf(stderr, "clipboard: %zu bytes are too many to hand to another program at once\n", t.second.size());
-          break;
-        }
-        XChangeProperty(c->owner, req.requestor, property, t.first, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(t.second.data()), static_cast<int>(t.second.size()));
-        reply.property = property;
-        break;
-      }
-    }
-  }
-  XSendEvent(c->owner, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  XFlush(c->owner);
+// Contents longer than one request go out piecewise (INCR): each piece once
+// the requestor has deleted the one before, an empty piece last.
+const size_t kPiece = 256u << 10;
+// A requestor silent this long over a piece has gone or given up.
+const int kPieceWaitMs = 10000;
+// At exit the clipboard manager takes the contents over; it is waited for
+// while it keeps asking, but never longer than this in all.
+const int kHandOverQuietMs = 3000;
+const int kHandOverMostMs = 15000;
+
+int MillisecondsUntil(Clock::time_point t) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(left);
 }
 
-void Serve(XClipboard* c) {
-  Offer offer;
-  Time since = CurrentTime;
-  bool owned = false;
-  const int fd = ConnectionNumber(c->owner);
-  for (;;) {
-    while (XPending(c->owner)) {
-      XEvent e;
-      XNextEvent(c->owner, &e);
-      if (e.type == SelectionRequest)
-        Answer(c, e.xselectionrequest, offer, since, owned);
-      else if (e.type == SelectionClear && e.xselectionclear.selection == c->clipboard)
-        owned = false;  // another program holds it now
+// The owner's thread: claims the offers, answers the requests for them and
+// at exit hands them to the desktop's clipboard manager.
+class Server {
+public:
+  explicit Server(XClipboard* c) : m_c(c), m_display(c->owner) {}
+
+  void Run() {
+    while (!Stopping()) {
+      Drain();
+      if (Claim()) continue;  // events may have come in meanwhile
+      Wait(m_transfers.empty() ? -1 : MillisecondsUntil(EarliestDeadline()));
     }
-    bool claim;
+    // A copy made just before the program ended is handed over too.
+    Claim();
+    Drain();
+    HandOver();
+  }
+
+private:
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    std::shared_ptr<const std::string> bytes;
+    size_t sent;
+    Clock::time_point deadline;
+  };
+
+  bool Stopping() {
+    std::lock_guard<std::mutex> g(m_c->lock);
+    return m_c->stop;
+  }
+
+  // Takes the offer that waits, if one does, and the selection for it.
+  bool Claim() {
     {
-      std::lock_guard<std::mutex> g(c->lock);
-      if (c->stop) return;
-      claim = c->pending;
-      c->pending = false;
-      if (claim) offer = std::move(c->next);
+      std::lock_guard<std::mutex> g(m_c->lock);
+      if (!m_c->pending) return false;
+      m_c->pending = false;
+      m_offer = std::move(m_c->next);
     }
-    if (claim) {
-      since = ServerTime(c);
-      XSetSelectionOwner(c->owner, c->clipboard, c->ownerWindow, since);
-      owned = XGetSelectionOwner(c->owner, c->clipboard) == c->ownerWindow;
-      {
-        std::lock_guard<std::mutex> g(c->lock);
-        ++c->claims;
-      }
-      c->claimed.notify_all();
-      continue;  // events may have come in meanwhile
+    m_since = ServerTime(m_c);
+    XSetSelectionOwner(m_display, m_c->clipboard, m_c->ownerWindow, m_since);
+    m_owned = XGetSelectionOwner(m_display, m_c->clipboard) == m_c->ownerWindow;
+    {
+      std::lock_guard<std::mutex> g(m_c->lock);
+      ++m_c->claims;
     }
-    pollfd fds[2] = {{fd, POLLIN, 0}, {c->wake[0], POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) continue;
+    m_c->claimed.notify_all();
+    return true;
+  }
+
+  // Handles the events that have come, and drops transfers whose requestor went silent.
+  void Drain() {
+    while (XPending(m_display)) {
+      XEvent e;
+      XNextEvent(m_display, &e);
+      Handle(e);
+    }
+    const auto now = Clock::now();
+    for (size_t i = m_transfers.size(); i-- > 0;)
+      if (m_transfers[i].deadline <= now) Forget(i);
+  }
+
+  // Sleeps until the server or the program's thread has news, or `ms` passed (-1: no bound).
+  void Wait(int ms) {
+    pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_c->wake[0], POLLIN, 0}};
+    if (poll(fds, 2, ms) <= 0) return;
     if (fds[1].revents & POLLIN) {
       char drain[64];
-      while (read(c->wake[0], drain, sizeof drain) == sizeof drain) {
+      while (read(m_c->wake[0], drain, sizeof drain) == sizeof drain) {
       }
     }
   }
-}
+
+  Clock::time_point EarliestDeadline() const {
+    Clock::time_point t = Clock::time_point::max();
+    for (const Transfer& x : m_transfers) t = std::min(t, x.deadline);
+    return t;
+  }
+
+  void Handle(const XEvent& e) {
+    switch (e.type) {
+      case SelectionRequest:
+        Answer(e.xselectionrequest);
+        m_heard = true;
+        break;
+      case SelectionClear:
+        if (e.xselectionclear.selection == m_c->clipboard) m_owned = false;  // another program holds it now
+        break;
+      case PropertyNotify:
+        if (e.xproperty.state == PropertyDelete && NextPiece(e.xproperty.window, e.xproperty.atom)) m_heard = true;
+        break;
+      case SelectionNotify:
+        if (e.xselection.selection == m_c->manager && e.xselection.requestor == m_c->ownerWindow) m_handedOver = true;
+        break;
+      default: break;
+    }
+  }
+
+  void Answer(const XSelectionRequestEvent& req) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = req.display;
+    reply.requestor = req.requestor;
+    reply.selection = req.selection;
+    reply.target = req.target;
+    reply.time = req.time;
+    reply.property = None;
+    // Clients from before ICCCM name no property: the target is used.
+    const Atom property = req.property != None ? req.property : req.target;
+    if (m_owned && req.selection == m_c->clipboard) {
+      const bool given = req.target == m_c->multiple ? req.property != None && PutMultiple(req.requestor, property)
+                                                     : Put(req.requestor, property, req.target);
+      if (given) reply.property = property;
+    }
+    XSendEvent(m_display, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(m_display);
+  }
+
+  // Puts the contents as `target` in the requestor's property; false for a
+  // target not offered.
+  bool Put(Window requestor, Atom property, Atom target) {
+    if (target == m_c->targets) {
+      std::vector<Atom> atoms = {m_c->targets, m_c->timestamp, m_c->multiple};
+      for (auto& t : m_offer.targets) atoms.push_back(t.first);
+      XChangeProperty(m_display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      return true;
+    }
+    if (target == m_c->timestamp) {
+      long t = static_cast<long>(m_since);
+      XChangeProperty(m_display, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&t), 1);
+      return true;
+    }
+    for (auto& t : m_offer.targets) {
+      if (t.first != target) continue;
+      const std::string& bytes = *t.second;
+      if (bytes.size() <= LargestProperty(m_display)) {
+        XChangeProperty(m_display, requestor, property, target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+      } else {
+        StartTransfer(requestor, property, target, t.second);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Several targets at once: the property holds pairs of a target and the
+  // property for it; a pair that cannot be given gets None for its property.
+  bool PutMultiple(Window requestor, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, requestor, property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+      return false;
+    std::vector<Atom> pairs;
+    // 32-bit items come as longs, as wide as an Atom.
+    if (data && format == 32) pairs.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+    if (data) XFree(data);
+    if (pairs.size() < 2) return false;
+    bool refused = false;
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
+      if (pairs[i] == m_c->multiple || pairs[i + 1] == None || !Put(requestor, pairs[i + 1], pairs[i])) {
+        pairs[i + 1] = None;
+        refused = true;
+      }
+    if (refused)
+      XChangeProperty(m_display, requestor, property, type, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    return true;
+  }
+
+  void StartTransfer(Window requestor, Atom property, Atom type, std::shared_ptr<const std::string> bytes) {
+    for (size_t i = m_transfers.size(); i-- > 0;)
+      if (m_transfers[i].requestor == requestor && m_transfers[i].property == property) Forget(i);
+    // Before the answer goes: the requestor's deletes are what ask for the pieces.
+    XSelectInput(m_display, requestor, PropertyChangeMask);
+    long size = static_cast<long>(bytes->size());
+    XChangeProperty(m_display, requestor, property, m_c->incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    m_transfers.push_back(
+        {requestor, property, type, std::move(bytes), 0, Clock::now() + std::chrono::milliseconds(kPieceWaitMs)});
+  }
+
+  // The requestor deleted `property`: the next piece of its transfer, if it has one.
+  bool NextPiece(Window requestor, Atom property) {
+    for (size_t i = 0; i < m_transfers.size(); ++i) {
+      Transfer& t = m_transfers[i];
+      if (t.requestor != requestor || t.property != property) continue;
+      const size_t n = std::min(kPiece, t.bytes->size() - t.sent);
+      XChangeProperty(m_display, requestor, property, t.type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(t.bytes->data() + t.sent), static_cast<int>(n));
+      XFlush(m_display);
+      t.sent += n;
+      t.deadline = Clock::now() + std::chrono::milliseconds(kPieceWaitMs);
+      if (n == 0) Forget(i);
+      return true;
+    }
+    return false;
+  }
+
+  void Forget(size_t i) {
+    const Window requestor = m_transfers[i].requestor;
+    m_transfers.erase(m_transfers.begin() + static_cast<long>(i));
+    for (const Transfer& t : m_transfers)
+      if (t.requestor == requestor) return;
+    XSelectInput(m_display, requestor, NoEventMask);
+    XFlush(m_display);
+  }
+
+  // The contents belong to the desktop after the program is gone: the
+  // clipboard manager, where one runs, is asked to save them (SAVE_TARGETS
+  // on CLIPBOARD_MANAGER), fetches them as any program would and answers
+  // once it holds them itself.
+  void HandOver() {
+    if (!m_owned || m_offer.targets.empty()) return;
+    if (XGetSelectionOwner(m_display, m_c->manager) == None) return;
+    const Time now = ServerTime(m_c);
+    std::vector<Atom> saved;
+    for (auto& t : m_offer.targets) saved.push_back(t.first);
+    XChangeProperty(m_display, m_c->ownerWindow, m_c->saveTargets, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(saved.data()), static_cast<int>(saved.size()));
+    XConvertSelection(m_display, m_c->manager, m_c->saveTargets, m_c->saveTargets, m_c->ownerWindow, now);
+    XFlush(m_display);
+    const auto most = Clock::now() + std::chrono::milliseconds(kHandOverMostMs);
+    auto quiet = Clock::now() + std::chrono::milliseconds(kHandOverQuietMs);
+    m_handedOver = false;
+    for (;;) {
+      m_heard = false;
+      Drain();
+      if (m_handedOver) return;
+      if (m_heard) quiet = Clock::now() + std::chrono::milliseconds(kHandOverQuietMs);
+      const auto until = std::min(quiet, most);
+      if (Clock::now() >= until) {
+        fprintf(stderr, "clipboard: the clipboard manager did not take the contents over in time\n");
+        return;
+      }
+      Wait(MillisecondsUntil(until));
+    }
+  }
+
+  XClipboard* const m_c;
+  Display* const m_display;
+  Offer m_offer;
+  Time m_since = CurrentTime;
+  bool m_owned = false;
+  std::vector<Transfer> m_transfers;
+  bool m_heard = false;       // a request or a piece asked for since Drain began
+  bool m_handedOver = false;  // the clipboard manager answered
+};
+
+void Serve(XClipboard* c) { Server(c).Run(); }
 
 // After the program changed its clipboard: the contents go out, and the
 // program's thread waits (a little) until they are claimed, so that another
@@ -367,6 +561,9 @@ bool StartX11Clipboard(ClipboardDesktop* hooks) {
   c->timestamp = Intern(c->owner, "TIMESTAMP");
   c->incr = Intern(c->owner, "INCR");
   c->transfer = Intern(c->owner, "BF_CLIPBOARD");
+  c->multiple = Intern(c->owner, "MULTIPLE");
+  c->manager = Intern(c->owner, "CLIPBOARD_MANAGER");
+  c->saveTargets = Intern(c->owner, "SAVE_TARGETS");
   c->utf8 = Intern(c->owner, "UTF8_STRING");
   c->gnome = Intern(c->owner, kGnomeFiles);
   c->uriList = Intern(c->owner, kUriList);

@@ -94,9 +94,33 @@ protected:
 
   std::string Out(const std::string& name) { return m_dir.PosixPath("out/" + name); }
 
+  // Starts 7-Zip on a.txt on a thread of its own; the window of its run, null
+  // when none came.
+  HWND StartSevenZipRun() {
+    m_job = std::thread([this] {
+      CString names[] = {"a.txt"};
+      C7zCompress writer;
+      bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+      m_bDone = true;
+    });
+    return bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
+  }
+
+  // Presses the run's stop (the test's script answers its question) and waits
+  // for the run; whether it ended by the stop.
+  bool StopRun(HWND hDlg) {
+    if (hDlg) bftest::Click(hDlg, IDC_PROGRESS_ABORT);
+    const bool bEnded = bftest::WaitUntil([&] { return m_bDone.load(); });
+    if (!bEnded) kill(std::stoi(bftest::ReadFileBytes(m_dir.PosixPath("pid"))), SIGKILL);
+    m_job.join();
+    return bEnded;
+  }
+
   bftest::TempDir m_dir;
   bftest::JobSettings m_settings;
   std::string m_oldPath;
+  std::thread m_job;
+  std::atomic<bool> m_bDone{false};
 };
 
 TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgramAndTheRun) {
@@ -196,22 +220,11 @@ TEST_F(ProgramWindowTest, AProgramThatWritesWithoutEndIsStoppedAllTheSame) {
                          "exec yes 'a line'\n");
   bftest::Script script;
   script.AnswerMessageBox("", IDYES);
-  std::atomic<bool> bDone{false};
-  std::thread job([&] {
-    CString names[] = {"a.txt"};
-    C7zCompress writer;
-    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
-    bDone = true;
-  });
-  const HWND hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
+  const HWND hDlg = StartSevenZipRun();
   const HWND hList = ::GetDlgItem(hDlg, IDC_PROGRAM_OUTPUT);
   EXPECT_TRUE(bftest::WaitUntil(
       [&] { return ::SendMessage(hList, LB_GETCOUNT, 0, 0) == CProgramProgressDlg::kMaxLines; }));
-  bftest::Click(hDlg, IDC_PROGRESS_ABORT);
-  const bool bEnded = bftest::WaitUntil([&] { return bDone.load(); });
-  if (!bEnded) kill(std::stoi(bftest::ReadFileBytes(m_dir.PosixPath("pid"))), SIGKILL);
-  job.join();
-  EXPECT_TRUE(bEnded) << "the stop was not seen";
+  EXPECT_TRUE(StopRun(hDlg)) << "the stop was not seen";
   EXPECT_FALSE(fs::exists(Out("pack.7z")));
 }
 
@@ -229,6 +242,24 @@ TEST_F(ProgramWindowTest, AProgramThatEndsByItselfKeepsItsArchiveAndClosesTheWin
   bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
   EXPECT_EQ(bftest::ReadFileBytes(Out("pack.7z")), "made");
   EXPECT_EQ(bftest::FindTopLevel(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS)), HWND(NULL));
+}
+
+// The main window waits disabled while the program runs: the window belongs
+// to it, so that a click on it cannot bury the window.
+TEST_F(ProgramWindowTest, TheWindowBelongsToTheMainWindow) {
+  CWnd mainWnd;
+  ASSERT_TRUE(mainWnd.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  ASSERT_TRUE(AfxGetApp());
+  AfxGetApp()->m_pMainWnd = &mainWnd;
+  bftest::Script script;
+  script.AnswerMessageBox("", IDYES);
+  const HWND hDlg = StartSevenZipRun();
+  EXPECT_TRUE(hDlg) << "no window for the program";
+  EXPECT_EQ(::GetWindow(hDlg, GW_OWNER), mainWnd.m_hWnd);
+  bftest::WriteFileBytes(m_dir.PosixPath("go"), "");
+  EXPECT_TRUE(StopRun(hDlg)) << "the stop was not seen";
+  AfxGetApp()->m_pMainWnd = nullptr;
+  mainWnd.DestroyWindow();
 }
 
 // Nobody sees a window without a screen: none is made, and the program runs as it

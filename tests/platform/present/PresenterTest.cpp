@@ -19,10 +19,12 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "StandInClipboardManager.h"
 #include "TestSupport.h"
 #include "win/clipboard.h"
 #include "win/desktopfiles.h"
@@ -292,6 +294,42 @@ protected:
     ASSERT_TRUE(DesktopShows("Presenter"));
   }
 
+  // Expects the screen to show `w` whole as the layer drew it. A loaded
+  // machine may show the last change late, so a few screenshots are taken
+  // before the difference counts.
+  void ExpectScreenShows(HWND w) {
+    bftest::TempDir dir;
+    const std::string layerPng = dir.PosixPath("layer.png"), shot = dir.PosixPath("screen.xwd");
+    int differing = 0, total = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      PumpFor(500);
+      ASSERT_TRUE(bfwin::WriteWindowPng(w, layerPng.c_str()));
+      ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
+      bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
+      ASSERT_TRUE(layer);
+      Screenshot screen;
+      ASSERT_TRUE(ReadXwd(shot, &screen));
+      RECT r;
+      GetWindowRect(w, &r);
+      ASSERT_EQ(layer->Width(), r.right - r.left);
+      ASSERT_LE(r.right, screen.width);
+      ASSERT_LE(r.bottom, screen.height);
+      differing = 0;
+      total = layer->Width() * layer->Height();
+      for (int y = 0; y < layer->Height(); ++y)
+        for (int x = 0; x < layer->Width(); ++x) {
+          uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
+          for (int shift = 0; shift <= 16; shift += 8)
+            if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
+              ++differing;
+              break;
+            }
+        }
+      if (differing <= total / 100) break;
+    }
+    EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+  }
+
   // Starts openbox on the test's server and waits until it manages it.
   void StartWindowManager() {
     ASSERT_FALSE(FindProgram("openbox").empty()) << "openbox is missing: run scripts/install-deps.sh";
@@ -347,38 +385,8 @@ TEST_F(PresenterTest, DesktopClickAndTypingReachTheDialogAndTheScreenShowsItsPix
   EXPECT_TRUE(EditHolds(editBox, "Hello 42", &text)) << "the edit box holds \"" << text << "\"";
 
   // The caret blinks; everything else must be on the screen as the layer
-  // drew it. A loaded machine may show the last change late, so a few
-  // screenshots are taken before the difference counts.
-  bftest::TempDir dir;
-  const std::string layerPng = dir.PosixPath("layer.png"), shot = dir.PosixPath("screen.xwd");
-  int differing = 0, total = 0;
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    PumpFor(500);
-    ASSERT_TRUE(bfwin::WriteWindowPng(m_dialog, layerPng.c_str()));
-    ASSERT_NO_FATAL_FAILURE(Run({"xwd", "-root", "-silent", "-out", shot}));
-    bfwin::KRef<bfwin::Surface> layer = bfwin::ReadPng(layerPng.c_str());
-    ASSERT_TRUE(layer);
-    Screenshot screen;
-    ASSERT_TRUE(ReadXwd(shot, &screen));
-    RECT r;
-    GetWindowRect(m_dialog, &r);
-    ASSERT_EQ(layer->Width(), r.right - r.left);
-    ASSERT_LE(r.right, screen.width);
-    ASSERT_LE(r.bottom, screen.height);
-    differing = 0;
-    total = layer->Width() * layer->Height();
-    for (int y = 0; y < layer->Height(); ++y)
-      for (int x = 0; x < layer->Width(); ++x) {
-        uint32_t a = layer->Pixel(x, y), b = screen.At(r.left + x, r.top + y);
-        for (int shift = 0; shift <= 16; shift += 8)
-          if (abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 16) {
-            ++differing;
-            break;
-          }
-      }
-    if (differing <= total / 100) break;
-  }
-  EXPECT_LE(differing, total / 100) << differing << " of " << total << " pixels differ";
+  // drew it.
+  ASSERT_NO_FATAL_FAILURE(ExpectScreenShows(m_dialog));
 }
 
 int g_ownerPresses = 0;
@@ -409,6 +417,55 @@ TEST_F(PresenterTest, ClicksOnAnOwnerDisabledUnderItsDialogAreDropped) {
   DestroyWindow(m_dialog);
   m_dialog = nullptr;
   DestroyWindow(owner);
+}
+
+// An owned window belongs to its owner on the desktop as well
+// (WM_TRANSIENT_FOR): the window manager keeps it over its owner when the
+// owner, disabled under it, is clicked, and over an always-on-top panel
+// that owns it.
+TEST_F(PresenterTest, OwnedWindowsStayOverTheirOwnersUnderAWindowManager) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  RegisterFacedClass("PresenterTestOwnerFace", DefWindowProc);
+  const struct {
+    const char* title;
+    DWORD exStyle, style;
+    bool above;  // the owned window is kept above the others
+  } kOwners[] = {
+      {"Owner", 0, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, false},
+      {"Panel", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER | WS_VISIBLE, true},
+      // The main window in the tray, hidden, its panel standing in for it.
+      {"InTray", WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER | WS_VISIBLE, true},
+  };
+  for (const auto& o : kOwners) {
+    SCOPED_TRACE(o.title);
+    const bool inTray = std::string(o.title) == "InTray";
+    HWND hidden = inTray ? CreateWindowEx(0, "PresenterTestOwnerFace", "Main", WS_POPUP | WS_CAPTION, 40, 40, 500, 400,
+                                          nullptr, nullptr, nullptr, nullptr)
+                         : nullptr;
+    HWND owner = CreateWindowEx(o.exStyle, "PresenterTestOwnerFace", o.title, o.style, 40, 40, 500, 400, hidden,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    std::string out;
+    ASSERT_TRUE(PumpUntil([&] { return RunStatus("xdotool search --name '^" + std::string(o.title) + "$'", &out) == 0; }));
+    const unsigned long ownerId = std::stoul(out);
+    ASSERT_NO_FATAL_FAILURE(ShowDialog(inTray ? hidden : owner, 120, 120));
+    EnableWindow(owner, FALSE);
+    unsigned long transientFor = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+      if (RunStatus("xprop -name Presenter WM_TRANSIENT_FOR", &out) != 0) return false;
+      const size_t at = out.find("# 0x");
+      transientFor = at == std::string::npos ? 0 : std::stoul(out.substr(at + 2), nullptr, 16);
+      return transientFor == ownerId;
+    })) << out;
+    EXPECT_EQ(o.above, RunStatus("xprop -name Presenter _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE") == 0);
+    // A press on the owner, clear of the dialog.
+    ASSERT_NO_FATAL_FAILURE(Run({"xdotool", "mousemove", "--sync", "60", "400", "click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectScreenShows(m_dialog));
+    DestroyWindow(m_dialog);
+    m_dialog = nullptr;
+    DestroyWindow(owner);
+    if (hidden) DestroyWindow(hidden);
+  }
 }
 
 std::string ProgramClipboardText() {
@@ -473,27 +530,34 @@ std::vector<std::string> ProgramClipboardFiles(DWORD* effect) {
   return paths;
 }
 
-TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
-  bftest::TempDir dir;
-  const std::string folder = dir.PosixPath("a b 日本");
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
-  const std::string winFolder = bftest::WinPathOf(folder);
-  // The program cuts two files, as its Edit menu does: a DROPFILES block
-  // of Windows paths and the move effect.
-  const std::string list = winFolder + "\\1%.txt" + '\0' + winFolder + "\\q\xEF\x80\xBF" + '\0' + '\0';
+// Puts files on the program's clipboard as its Edit menu does: a DROPFILES
+// block of Windows paths and the drop effect (1 copy, 2 cut).
+void PutFilesOnClipboard(const std::vector<std::string>& paths, DWORD effectValue) {
+  std::string list;
+  for (const std::string& path : paths) list += path + '\0';
+  list += '\0';
   HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
   auto* header = static_cast<DROPFILES*>(GlobalLock(drop));
   header->pFiles = sizeof(DROPFILES);
   memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size());
   GlobalUnlock(drop);
   HGLOBAL effect = GlobalAlloc(GMEM_MOVEABLE, sizeof(DWORD));
-  *static_cast<DWORD*>(GlobalLock(effect)) = 2;
+  *static_cast<DWORD*>(GlobalLock(effect)) = effectValue;
   GlobalUnlock(effect);
   ASSERT_TRUE(OpenClipboard(nullptr));
   ASSERT_TRUE(EmptyClipboard());
   ASSERT_TRUE(SetClipboardData(CF_HDROP, drop));
   ASSERT_TRUE(SetClipboardData(RegisterClipboardFormat("Preferred DropEffect"), effect));
   ASSERT_TRUE(CloseClipboard());
+}
+
+TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
+  bftest::TempDir dir;
+  const std::string folder = dir.PosixPath("a b 日本");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  const std::string winFolder = bftest::WinPathOf(folder);
+  // The program cuts two files.
+  ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard({winFolder + "\\1%.txt", winFolder + "\\q\xEF\x80\xBF"}, 2));
 
   std::string base = dir.PosixPath("");
   base.pop_back();
@@ -562,6 +626,52 @@ TEST_F(PresenterTest, FileListsGoToFileManagersAndComeBackInTheirForms) {
     return paths.size() == expected.size();
   })) << paths.size() << " paths came";
   EXPECT_EQ(expected, paths);
+}
+
+// Files copied in the program paste after it ended, where the desktop runs
+// a clipboard manager: the program hands its clipboard over as it ends.
+TEST_F(PresenterTest, CopiedFilesStayOnTheDesktopAfterTheProgramEnds) {
+  StandInClipboardManager manager;
+  ASSERT_TRUE(manager.Start());
+  bftest::TempDir dir;
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string winBase = bftest::WinPathOf(base), uri = "file://" + base;
+  ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard({winBase + "\\a.txt", winBase + "\\b.txt"}, 1));
+  const std::string copied = "copy\n" + uri + "/a.txt\n" + uri + "/b.txt";
+  std::string out;
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+  ASSERT_EQ(copied, out);
+
+  bfwin::StopPresenter();
+  const std::map<std::string, std::string> saved = manager.Saved();
+  EXPECT_EQ(copied, saved.count("x-special/gnome-copied-files") ? saved.at("x-special/gnome-copied-files") : "");
+  EXPECT_EQ(1u, saved.count("text/uri-list"));
+  EXPECT_EQ(1u, saved.count("UTF8_STRING"));
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+  EXPECT_EQ(copied, out);
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t text/uri-list", &out));
+  EXPECT_EQ(uri + "/a.txt\r\n" + uri + "/b.txt\r\n", out);
+}
+
+// A list longer than one X request (16 MB on this server) goes out piecewise.
+TEST_F(PresenterTest, AListLongerThanOneRequestIsHandedOutInPieces) {
+  bftest::TempDir dir;
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string winBase = bftest::WinPathOf(base), uri = "file://" + base;
+  std::vector<std::string> paths;
+  std::string uris;
+  for (int i = 0; uris.size() < (20u << 20); ++i) {
+    const std::string name = std::to_string(i) + std::string(1000, 'n');
+    paths.push_back(winBase + "\\" + name);
+    uris += uri + "/" + name + "\r\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard(paths, 1));
+  std::string out;
+  ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t text/uri-list", &out));
+  EXPECT_EQ(uris.size(), out.size());
+  EXPECT_TRUE(uris == out) << "the list pasted differs";
 }
 
 // A window of the program's main kind: a dialog frame asking for a
