@@ -37,63 +37,83 @@ const char kEntryIndent[] = "    ";
 
 namespace {
 
-const unsigned long long kErased = 1;
+const uint32_t kErased = 1;
+// The slots count places in 32 bits: the names of some four thousand million bytes.
+const uint64_t kMaxFill = 0xFFFFFFF0ull;
 
 }  // namespace
 
 void CWrittenNames::Set(const std::string& name, const std::string& place) {
-  if ((m_nUsed + 1) * 4 > m_slots.size() * 3) Grow();
-  unsigned long long& slot = m_slots[SlotOf(name)];
-  if (slot == 0) ++m_nUsed;
-  slot = m_text.size() + 2;
-  m_text.append(name).append(1, '\0');
   // A place that is the name itself (the common case) is kept once.
-  if (place != name) m_text.append(place);
-  m_text.append(1, '\0');
+  const size_t nPair = name.size() + 2 + (place != name ? place.size() : 0);
+  const uint64_t nBlockEnd = (m_nFill / kBlock + 1) * kBlock;
+  if (m_nFill % kBlock == 0 || m_nFill + nPair > nBlockEnd) {
+    if (m_nFill % kBlock != 0) m_nFill = nBlockEnd;
+    const size_t nSpan = (nPair + kBlock - 1) / kBlock;
+    if (m_nFill + nSpan * kBlock > kMaxFill) {
+      Erase(name);  // a link to it is refused aloud like one to a file not written
+      return;
+    }
+    m_blocks.emplace_back(new char[std::max(nPair, kBlock)]);
+    for (size_t i = 1; i < nSpan; ++i) m_blocks.emplace_back();
+  }
+  if ((m_nUsed + 1) * 4 > m_slots.size() * 3) Grow();
+  uint32_t& slot = m_slots[SlotOf(name)];
+  if (slot == 0) ++m_nUsed;
+  slot = static_cast<uint32_t>(m_nFill + 2);
+  char* p = m_blocks[m_nFill / kBlock].get() + m_nFill % kBlock;
+  memcpy(p, name.c_str(), name.size() + 1);
+  p += name.size() + 1;
+  if (place != name) p = std::copy(place.begin(), place.end(), p);
+  *p = '\0';
+  m_nFill += nPair;
+  // A pair of its own block leaves the rest of the blocks it spans unused.
+  if (nPair > kBlock) m_nFill = m_blocks.size() * static_cast<uint64_t>(kBlock);
 }
 
 void CWrittenNames::Erase(const std::string& name) {
   if (m_slots.empty()) return;
-  unsigned long long& slot = m_slots[SlotOf(name)];
+  uint32_t& slot = m_slots[SlotOf(name)];
   if (slot != 0) slot = kErased;
 }
 
 const char* CWrittenNames::Find(const std::string& name) const {
   if (m_slots.empty()) return NULL;
-  const unsigned long long slot = m_slots[SlotOf(name)];
+  const uint32_t slot = m_slots[SlotOf(name)];
   if (slot == 0) return NULL;
-  const char* pName = m_text.data() + (slot - 2);
+  const char* pName = PairAt(slot);
   const char* pPlace = pName + name.size() + 1;
   return *pPlace ? pPlace : pName;
 }
 
 void CWrittenNames::Clear() {
-  m_text = std::string();
-  m_slots = std::vector<unsigned long long>();
+  m_blocks = std::vector<std::unique_ptr<char[]>>();
+  m_nFill = 0;
+  m_slots = std::vector<uint32_t>();
   m_nUsed = 0;
 }
 
 size_t CWrittenNames::SlotOf(const std::string& name) const {
   const size_t nMask = m_slots.size() - 1;
   for (size_t i = std::hash<std::string>()(name) & nMask;; i = (i + 1) & nMask) {
-    const unsigned long long slot = m_slots[i];
+    const uint32_t slot = m_slots[i];
     if (slot == 0) return i;
-    if (slot != kErased && m_text.compare(slot - 2, name.size() + 1, name.c_str(), name.size() + 1) == 0) return i;
+    if (slot != kErased && memcmp(PairAt(slot), name.c_str(), name.size() + 1) == 0) return i;
   }
 }
 
 void CWrittenNames::Grow() {
-  std::vector<unsigned long long> old;
+  std::vector<uint32_t> old;
   old.swap(m_slots);
   size_t nLive = 0;
-  for (const unsigned long long slot : old) nLive += slot > kErased;
+  for (const uint32_t slot : old) nLive += slot > kErased;
   size_t nSize = 16;
   while (nSize * 3 < (nLive + 1) * 8) nSize *= 2;  // at most three eighths full after
   m_slots.assign(nSize, 0);
   m_nUsed = nLive;
-  for (const unsigned long long slot : old) {
+  for (const uint32_t slot : old) {
     if (slot <= kErased) continue;
-    m_slots[SlotOf(std::string(m_text.c_str() + (slot - 2)))] = slot;
+    m_slots[SlotOf(std::string(PairAt(slot)))] = slot;
   }
 }
 

@@ -65,6 +65,7 @@
 #include <afxcoll.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,10 +120,12 @@ struct ReaderFormat {
   BOOL bLinksToEntries = FALSE;  // a hard link or file copy names an entry written before it
 };
 
-// Names and where each went, packed: one block of text holding each name and its
-// place after one another, and a table of where each pair starts, found by the name's
-// hash and told apart from a pair of the same hash by the name itself: an entry costs
-// its name and about 16 bytes, where a map of strings spends some 90 on each.
+// Names and where each went, packed: blocks of text holding each name and its place
+// after one another, and a table of where each pair starts, found by the name's hash
+// and told apart from a pair of the same hash by the name itself: an entry costs its
+// name and about 8 bytes, where a map of strings spends some 90 on each. The text
+// grows block by block, never copied into a larger one: a copy would hold the old
+// and the new at once, and the old one freed stays with the process.
 class CWrittenNames {
 public:
   void Set(const std::string& name, const std::string& place);
@@ -135,10 +138,15 @@ private:
   // The slot of name in m_slots: the one holding it, or the empty one where it would go.
   size_t SlotOf(const std::string& name) const;
   void Grow();
+  const char* PairAt(uint32_t nSlot) const { return m_blocks[(nSlot - 2) / kBlock].get() + (nSlot - 2) % kBlock; }
 
-  std::string m_text;                   // each pair: name '\0' place '\0'
-  std::vector<unsigned long long> m_slots;  // 0 empty, kErased, else the pair's offset + 2
-  size_t m_nUsed = 0;                   // slots not empty (pairs and erased ones)
+  static constexpr size_t kBlock = 64 << 10;
+  // Each pair: name '\0' place '\0'; a pair longer than a block has one of its own
+  // size, the places of the blocks it spans left empty.
+  std::vector<std::unique_ptr<char[]>> m_blocks;
+  uint64_t m_nFill = 0;             // where the next pair goes, counted over all blocks
+  std::vector<uint32_t> m_slots;    // 0 empty, kErased, else the pair's place + 2
+  size_t m_nUsed = 0;               // slots not empty (pairs and erased ones)
 };
 
 class CExtractRun : public CReaderJob {

@@ -89,6 +89,10 @@ const uint16_t* Base64Pairs() {
 
 }  // namespace
 
+CBase64Format::CBase64Format() {
+  SetLookAhead({{kBeginKeyword, false}, {kDisposition, true}, {kType, true}, {kEndLine, false}});
+}
+
 void CBase64Format::OnRewind() {
   m_pEndsFrom = m_pBase;
   m_nPartKind = kNone;

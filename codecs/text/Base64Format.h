@@ -18,6 +18,8 @@ class CBase64Format : public CTextFormat {
 public:
   enum PartKind { kNone = 0, kMimePart = 1, kBeginBase64 = 2 };
 
+  CBase64Format();
+
   FindResult FindNext() override;
   DataEnd Decode(CByteSink& sink) override;
   uint64_t DecodedSize() override;

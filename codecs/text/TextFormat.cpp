@@ -100,7 +100,78 @@ const char* CTextFormat::FindInCopies(const char** ppFrom, const char* pszPatter
   return nullptr;
 }
 
+void CTextFormat::SetLookAhead(const std::vector<LookAheadPattern>& patterns) {
+  m_lookAhead.clear();
+  for (const LookAheadPattern& pattern : patterns) m_lookAhead.push_back({pattern, strlen(pattern.pszPattern), {}, nullptr});
+  ForgetLookAhead();
+}
+
+void CTextFormat::ForgetLookAhead() {
+  for (LookAhead& ahead : m_lookAhead) {
+    ahead.hits.clear();
+    ahead.pCappedTo = nullptr;
+  }
+  m_pJointFrom = m_pJointTo = nullptr;
+}
+
+void CTextFormat::ScanJointly() {
+  size_t nLongest = 1;
+  for (const LookAhead& ahead : m_lookAhead) nLongest = std::max(nLongest, ahead.nLength);
+  const char* pFrom = m_pJointTo;
+  // The stretch read, [pRead, pReadEnd), and the view's place of pRead; hits must
+  // start before pTo, where the next stretch takes over.
+  const char* pRead = pFrom;
+  const char* pReadEnd = m_pEnd;
+  const char* pTo = m_pEnd;
+  bool bLast = true;
+  if (m_bSearchByCopy && m_pWatcher) pRead = ReadAhead(pFrom, nLongest, &pReadEnd, &bLast);
+  if (m_bSearchByCopy && m_pWatcher && m_bAheadIsCopy) {
+    pTo = bLast ? m_pEnd : InView(pReadEnd - (nLongest - 1));
+  } else {
+    pRead = pFrom;
+    pReadEnd = m_pEnd - pFrom > kPassStep + static_cast<ptrdiff_t>(nLongest) ? pFrom + kPassStep + nLongest - 1 : m_pEnd;
+    pTo = pReadEnd == m_pEnd ? m_pEnd : pReadEnd - (nLongest - 1);
+  }
+  const ptrdiff_t nShift = pFrom - pRead;  // from the stretch read to the view
+  for (LookAhead& ahead : m_lookAhead) {
+    if (ahead.pCappedTo) continue;
+    for (const char* p = pRead; p < pReadEnd; ++p) {
+      p = ahead.pattern.bNoCase ? text::FindNoCase(p, pReadEnd, ahead.pattern.pszPattern)
+                                : text::Find(p, pReadEnd, ahead.pattern.pszPattern);
+      if (!p || p + nShift >= pTo) break;
+      if (ahead.hits.size() == kMaxHitsKept) {
+        ahead.pCappedTo = p + nShift;
+        break;
+      }
+      ahead.hits.push_back(p + nShift);
+    }
+  }
+  m_pJointTo = pTo;
+  Passed(pTo);
+}
+
 const char* CTextFormat::FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase) {
+  LookAhead* pAhead = nullptr;
+  for (LookAhead& ahead : m_lookAhead)
+    if (ahead.pattern.bNoCase == bNoCase && strcmp(ahead.pattern.pszPattern, pszPattern) == 0) pAhead = &ahead;
+  if (!pAhead || pFrom >= m_pEnd) return FindAlone(pFrom, pszPattern, bNoCase);
+  // A search behind what the pass knows, or past where it has come, starts it again
+  // there.
+  if (!m_pJointFrom || pFrom < m_pJointFrom || pFrom > m_pJointTo) {
+    ForgetLookAhead();
+    m_pJointFrom = m_pJointTo = pFrom;
+  }
+  for (;;) {
+    const char* pKnownTo = pAhead->pCappedTo ? pAhead->pCappedTo : m_pJointTo;
+    const auto hit = std::lower_bound(pAhead->hits.begin(), pAhead->hits.end(), pFrom);
+    if (hit != pAhead->hits.end()) return *hit;
+    if (pAhead->pCappedTo) return FindAlone(std::max(pFrom, pKnownTo), pszPattern, bNoCase);
+    if (pKnownTo >= m_pEnd) return nullptr;
+    ScanJointly();
+  }
+}
+
+const char* CTextFormat::FindAlone(const char* pFrom, const char* pszPattern, bool bNoCase) {
   if (m_bSearchByCopy && m_pWatcher && pFrom < m_pEnd) {
     if (const char* p = FindInCopies(&pFrom, pszPattern, bNoCase)) return p;
   }

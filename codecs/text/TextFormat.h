@@ -55,6 +55,7 @@ public:
     m_pEnd = pEnd;
     m_nAheadLength = 0;
     m_bCopyFailed = false;
+    ForgetLookAhead();
     OnNewView();
     OnRewind();
   }
@@ -102,8 +103,17 @@ protected:
     }
   }
   // text::Find (or FindNoCase) from pFrom to the end of the input, in steps that
-  // tell the watcher how far the search has come.
+  // tell the watcher how far the search has come. A pattern the walk named to
+  // SetLookAhead is answered from one pass that looks for all of them.
   const char* FindAhead(const char* pFrom, const char* pszPattern, bool bNoCase = false);
+  // The patterns a walk looks ahead for. Each search for one of them alone would read
+  // the rest of the text again (a mail larger than memory from the disk, once per
+  // pattern); one pass finds them all and remembers where.
+  struct LookAheadPattern {
+    const char* pszPattern;
+    bool bNoCase;
+  };
+  void SetLookAhead(const std::vector<LookAheadPattern>& patterns);
   // The same over the copies ReadAhead reads; where a copy falls short, *ppFrom is
   // where the view search goes on.
   const char* FindInCopies(const char** ppFrom, const char* pszPattern, bool bNoCase);
@@ -114,6 +124,11 @@ protected:
   // whether that is the end of the text; the walk reads only whole lines ending
   // before *ppEnd unless *pbLast. A copy still holding nLead bytes from p is reused.
   const char* ReadAhead(const char* p, size_t nLead, const char** ppEnd, bool* pbLast);
+  // FindAhead for one pattern alone.
+  const char* FindAlone(const char* pFrom, const char* pszPattern, bool bNoCase);
+  // The joint pass from m_pJointTo over one more stretch, every look-ahead hit in it kept.
+  void ScanJointly();
+  void ForgetLookAhead();
   // Where a place in what ReadAhead gave lies in the view.
   const char* InView(const char* pAhead) const {
     return m_bAheadIsCopy ? m_pBase + m_nAheadAt + (pAhead - m_ahead.data()) : pAhead;
@@ -138,6 +153,19 @@ private:
   size_t m_nAheadLength = 0;
   bool m_bAheadIsCopy = false;  // what ReadAhead last gave
   bool m_bCopyFailed = false;
+  // What the joint pass found: every hit of a pattern starting in [m_pJointFrom,
+  // m_pJointTo), or up to pCappedTo once a pattern has had too many to keep (a text
+  // of nothing but it); that one is searched alone from there on.
+  struct LookAhead {
+    LookAheadPattern pattern;
+    size_t nLength;
+    std::vector<const char*> hits;
+    const char* pCappedTo;
+  };
+  static constexpr size_t kMaxHitsKept = 1 << 14;
+  std::vector<LookAhead> m_lookAhead;
+  const char* m_pJointFrom = nullptr;
+  const char* m_pJointTo = nullptr;
 };
 
 // Pieces the walks share.

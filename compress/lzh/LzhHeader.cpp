@@ -23,6 +23,11 @@ const BYTE kExtendedCrc = 0x00;
 const BYTE kExtendedName = 0x01;
 const BYTE kExtendedFolder = 0x02;
 const BYTE kExtendedAttribute = 0x40;
+// The code page the names are written in, as Windows archivers name it: readers that
+// convert names (libarchive's and the desktop archive managers on it) know a name
+// that is not ASCII only by it.
+const BYTE kExtendedCodePage = 0x46;
+const char kCodePage932[] = {'\xA4', '\x03', '\0', '\0'};  // 932, 32 bits little-endian
 const BYTE kAttributeFolder = 0x10;
 const BYTE kAttributeArchive = 0x20;
 const char kOsMsdos = 'M';
@@ -63,6 +68,12 @@ FILETIME LastWriteOrNow(LPCTSTR lpszPath) {
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
   return now;
+}
+
+bool IsAscii(const std::string& strName) {
+  for (char c : strName)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -139,6 +150,7 @@ int CLzhCompress::PrepareHeader1(const std::string& strName, const char* pszMeth
   std::string strFolder, strFile;
   SplitName(strName, &strFolder, &strFile);
   const bool bLongName = strFile.size() > kMaxLevel1Name;
+  const bool bCodePage = !IsAscii(strName);
   m_nLevel = 1;
   m_nHeaderCrcAt = 0;
   m_header.assign(22, 0);
@@ -155,13 +167,14 @@ int CLzhCompress::PrepareHeader1(const std::string& strName, const char* pszMeth
   m_nNextSizeAt = m_header.size();
   m_header.resize(m_header.size() + 2, 0);
   if (bLongName) AddExtended(kExtendedName, strFile);
-  if (!strFolder.empty() || bLongName) {
+  if (!strFolder.empty() || bLongName || bCodePage) {
     if (!strFolder.empty()) {
       for (char& c : strFolder)
         if (c == '/') c = '\xFF';
       AddExtended(kExtendedFolder, strFolder);
     }
     if (m_nEntryKind == kKindFolder) AddExtended(kExtendedAttribute, std::string("\x10\x00", 2));
+    if (bCodePage) AddExtended(kExtendedCodePage, std::string(kCodePage932, sizeof(kCodePage932)));
     AddExtended(kExtendedCrc, std::string(2, '\0'));
     m_nHeaderCrcAt = m_nNextSizeAt - 2;
   }
@@ -185,6 +198,7 @@ int CLzhCompress::PrepareHeader2(const std::string& strName, const char* pszMeth
     AddExtended(kExtendedFolder, strFolder);
   }
   if (m_nEntryKind == kKindFolder) AddExtended(kExtendedAttribute, std::string("\x10\x00", 2));
+  if (!IsAscii(strName)) AddExtended(kExtendedCodePage, std::string(kCodePage932, sizeof(kCodePage932)));
   AddExtended(kExtendedCrc, std::string(2, '\0'));
   m_nHeaderCrcAt = m_nNextSizeAt - 2;
   // A header whose size ends in a 0 byte would begin with the end-of-archive

@@ -97,6 +97,85 @@ TEST(TextWalkWatcherTest, SearchesByCopyFindWhatTheViewShows) {
       "Content-Disposition: attachment; filename=\"m.bin\"\r\n\r\nYWJj\r\n", "m.bin");
 }
 
+// The counting walk looks ahead for four kinds of header ("begin-base64", the two
+// MIME headers, the "====" end): it reads the text once for all of them, not once for
+// each, since a mail larger than memory would come from the disk every time.
+class CCountingCopier : public textfmt::CViewWatcher {
+public:
+  explicit CCountingCopier(const std::string& text) : m_text(text) {}
+  void Passed(const char*) override {}
+  size_t CopyOut(uint64_t nOffset, char* pBuffer, size_t nLength) override {
+    bytes += nLength;
+    m_text.copy(pBuffer, nLength, nOffset);
+    return nLength;
+  }
+  uint64_t bytes = 0;
+
+private:
+  const std::string& m_text;
+};
+
+TEST(TextWalkWatcherTest, CountingAMailReadsItsTextOnce) {
+  std::string data(6 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + (i >> 10));
+  const std::string body = texttest::Wrapped(texttest::Base64Of(data));
+  const std::string mail =
+      "From: a@example.org\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: text/plain\r\n\r\nSee the files.\r\n"
+      "--b1\r\nContent-Type: application/octet-stream; name=\"one.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      body + "\r\n--b1\r\nContent-Disposition: attachment; filename=\"two.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+      body + "\r\n--b1--\r\n";
+  CCountingCopier copier(mail);
+  textfmt::CBase64Format format;
+  format.SetWatcher(&copier);
+  format.SetView(mail.data(), mail.data() + mail.size());
+  format.SetSearchByCopy(true);
+  std::vector<std::string> names;
+  while (format.FindNext() == textfmt::kFound) names.push_back(format.Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.bin", "two.bin"}));
+  EXPECT_LE(copier.bytes, mail.size() + (512u << 10));
+  // The decoding walk after it finds the same files without reading the text again
+  // to look ahead.
+  format.SetSearchByCopy(false);
+  format.Rewind();
+  const uint64_t nCounted = copier.bytes;
+  for (const char* name : {"one.bin", "two.bin"}) {
+    ASSERT_EQ(format.FindNext(), textfmt::kFound);
+    EXPECT_EQ(format.Name(), name);
+    texttest::CStringSink sink;
+    EXPECT_EQ(format.Decode(sink), textfmt::kDataComplete);
+    EXPECT_TRUE(sink.bytes == data);
+  }
+  EXPECT_EQ(format.FindNext(), textfmt::kNoMore);
+  EXPECT_EQ(copier.bytes, nCounted);
+}
+
+// More headers than the look-ahead remembers of one kind: the rest are still found,
+// by searches of their own, in both walks.
+TEST(TextWalkWatcherTest, SectionsBeyondWhatTheLookAheadKeepsAreFound) {
+  const int kSections = 20000;
+  std::string text;
+  for (int i = 0; i < kSections; ++i) text += "begin-base64 644 f" + std::to_string(i) + "\r\nYWJj\r\n====\r\n";
+  CCountingCopier copier(text);
+  textfmt::CBase64Format format;
+  format.SetWatcher(&copier);
+  format.SetView(text.data(), text.data() + text.size());
+  for (bool bByCopy : {true, false}) {
+    SCOPED_TRACE(bByCopy);
+    format.SetSearchByCopy(bByCopy);
+    format.Rewind();
+    int nFound = 0;
+    for (textfmt::FindResult found; (found = format.FindNext()) != textfmt::kNoMore; ++nFound) {
+      ASSERT_EQ(found, textfmt::kFound) << nFound;
+      ASSERT_EQ(format.Name(), "f" + std::to_string(nFound));
+      texttest::CStringSink sink;
+      ASSERT_EQ(format.Decode(sink), textfmt::kDataComplete) << nFound;
+      ASSERT_EQ(sink.bytes, "abc");
+    }
+    EXPECT_EQ(nFound, kSections);
+  }
+}
+
 // The search for the other kind of header runs to the end of the text before the
 // first file is decoded; the decoding must still tell its progress from there.
 TEST(TextWalkWatcherTest, DecodingTellsThePassedInputInOrder) {

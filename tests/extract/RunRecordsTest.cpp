@@ -29,6 +29,14 @@ TEST(WrittenNamesTest, AnswersAsAMapThroughGrowthOverwritesAndErasures) {
       expected.erase(name);
     }
   }
+  // Names longer than the blocks the text is kept in, between short ones.
+  for (size_t nLong : {size_t(70000), size_t(65534), size_t(200000)}) {
+    const std::string name(nLong, 'n'), place = std::string(nLong / 2, 'p') + std::to_string(nLong);
+    written.Set(name, place);
+    written.Set("after" + std::to_string(nLong), "a");
+    expected[name] = place;
+    expected["after" + std::to_string(nLong)] = "a";
+  }
   // A name that is the start of another is a name of its own.
   written.Set("x", "x");
   written.Set("xy", "z");

@@ -182,6 +182,25 @@ TEST_F(LzhWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
     CheckWithPeers(m_dir.PosixPath("out/" + std::string(folder) + ".lzh"), SourceTree(std::string(folder) + "/"));
 }
 
+// libarchive (bsdtar, and the desktop archive managers on it) converts the names
+// from the code page the archive names, and without one stops at the first name
+// that is not ASCII.
+TEST_F(LzhWriterPeerTest, BsdtarListsJapaneseNamesAtLevelsOneAndTwo) {
+  ASSERT_TRUE(NeedTool("bsdtar"));
+  std::vector<CString> names = {"docs/日本語の名前.txt", "docs/ﾊﾝｶｸ/かな.csv", "top.txt", "空のフォルダ/"};
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    m_settings.m_nLzhHeader = static_cast<short>(level);
+    const std::string base = "names" + std::to_string(level);
+    m_settings.output.strName = base.c_str();
+    Writer().CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 3);
+    std::string output;
+    EXPECT_EQ(RunTool("LC_ALL=C.UTF-8 bsdtar -tf '" + m_dir.PosixPath("out/" + base + ".lzh") + "'", &output), 0)
+        << output;
+    EXPECT_EQ(output, "docs/\ndocs/日本語の名前.txt\ndocs/ﾊﾝｶｸ/\ndocs/ﾊﾝｶｸ/かな.csv\ntop.txt\n空のフォルダ/\n");
+  }
+}
+
 TEST_F(LzhWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   // Shows that the checks above can fail: one flipped byte of lh5 data.
   std::vector<CString> one = {"docs/readme.txt"};
