@@ -824,8 +824,16 @@ CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const 
     AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     end = kEntrySkipped;
   } else if (!::CopyFile(strTarget, strPath, FALSE)) {
+    const DWORD nError = ::GetLastError();
     AppendErrorLog(UiText(kLogWriteFailed) + strName + "\r\n");
     end = kEntrySkipped;
+    // A full disk ends the run as a file that could not be written does: every copy
+    // after it would fail the same way, and an archive of many copies of one large
+    // file would log each for minutes.
+    if (nError == ERROR_DISK_FULL || nError == ERROR_HANDLE_DISK_FULL) {
+      AfxMessageBox(UiText(kReaderWriteFailed), MB_OK);
+      end = kRunEnds;
+    }
   }
   // What the format keeps of the link (a size, a target) is passed over either way.
   PassOver(TRUE);

@@ -1,6 +1,7 @@
 #include "Rar3Filters.h"
 
 #include "Crc32.h"
+#include "RarBytes.h"
 #include "RarCallScan.h"
 
 #include <cstdlib>
@@ -21,17 +22,6 @@ const Signature kStandard[] = {
     {120, 0x3769893F, Rar3Filter::kItanium}, {29, 0x0E06077D, Rar3Filter::kDelta},
     {149, 0x1C2C5DC8, Rar3Filter::kRgb},     {216, 0xBC85E701, Rar3Filter::kAudio},
 };
-
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 uint8_t* E8(uint8_t* p, size_t n, uint32_t nFileOffset, bool bE9) {
   const uint32_t kFileSize = 0x1000000;

@@ -350,7 +350,9 @@ void CRar3Lz::Decode(CBitInput& in, COutput& out, bool bSolid, uint64_t nSize, b
           } else {
             unsigned nLow = m_lowDist.Decode(c);
             if (nLow == 16) {
-              m_nLowDistRepeats = 15 - 1;
+              // The low bits before serve this match and the next 15 long ones, which
+              // code none.
+              m_nLowDistRepeats = 15;
               nDistance += m_nPrevLowDist;
             } else {
               nDistance += nLow;

@@ -1,18 +1,11 @@
 #include "Rar5Filters.h"
 
+#include "RarBytes.h"
 #include "RarCallScan.h"
 
 namespace rar {
 
 namespace {
-
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 // Addresses are kept relative to a 16 MB space: a stored target t at offset o becomes
 // t - o when 0 <= t < 16 MB, and t + 16 MB when -o <= t < 0.

@@ -6,8 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "win/text.h"
+
 #include "RarCrypto.h"
 #include "RarHeaders4.h"
+#include "RarOldCiphers.h"
 #include "RarHeaders5.h"
 #include "RarOutput.h"
 #include "RarPackedInput.h"
@@ -28,6 +31,14 @@ enum : size_t {
 enum : uint64_t { kDefaultMaxDictionary = uint64_t{1} << 30 };
 
 uint64_t RoundUp16(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
+
+// The ciphers before AES took the password's bytes as typed on the archiver's system:
+// code page 932 on the Japanese DOS and Windows this program reads archives of. A
+// password that has no such form is taken as it was given.
+std::string OldCipherPassword(const std::string& strPasswordUtf8) {
+  std::string cp932;
+  return bfwin::Utf8ToCp932(strPasswordUtf8, &cp932) ? cp932 : strPasswordUtf8;
+}
 
 // One header as the walk meets it, of either generation.
 struct Block {
@@ -105,6 +116,8 @@ struct CArchive::Impl : CPartSource {
   CPackedInput packed;
   COutput out;
   CAesCbc cipher;
+  CRar15Cipher cipher15;
+  CRar20Cipher cipher20;
   std::vector<uint8_t> hdr;
 
   // ---- volumes ----
@@ -659,12 +672,13 @@ struct CArchive::Impl : CPartSource {
     if (!bStored && e.nDictionary > nMaxDictionary) return Error::kDictionaryTooLarge;
     if (!bStored && e.bSolid && !bSolidValid) return Error::kDamagedData;
 
-    bool bCipher = false;
+    CDataCipher* pCipher = nullptr;
     bool bCheckValue = false;
     const uint8_t* pHashKey = nullptr;
     if (e.bEncrypted) {
       bool bRar5 = info.nFormat == 5;
-      if (bRar5 ? !crypt5.bSupported : e.nUnpVer < 29) return Error::kUnsupportedEncryption;
+      // RAR 1.3's cipher, of archives before these headers, is not read.
+      if (bRar5 ? !crypt5.bSupported : e.nUnpVer < 15) return Error::kUnsupportedEncryption;
       std::string strPassword;
       if (info.bHeadersEncrypted && bHeaderPassword) {
         strPassword = strHeaderPassword;
@@ -681,14 +695,21 @@ struct CArchive::Impl : CPartSource {
         const Rar5Key& k = Rar5KeyFor(strPassword, crypt5);
         cipher.Init(k.key, 32, crypt5.iv);
         if (crypt5.bUseMac) pHashKey = Rar5For(strPassword, crypt5).key.hashKey;
+        pCipher = &cipher;
+      } else if (e.nUnpVer < 20) {
+        cipher15.Init(OldCipherPassword(strPassword));
+        pCipher = &cipher15;
+      } else if (e.nUnpVer < 29) {
+        cipher20.Init(OldCipherPassword(strPassword));
+        pCipher = &cipher20;
       } else {
         const Rar3Key& k = Rar3KeyFor(strPassword, extra4.bHasSalt ? extra4.salt : nullptr);
         cipher.Init(k.key, 16, k.iv);
+        pCipher = &cipher;
       }
-      bCipher = true;
     }
 
-    packed.Begin(pVolume.get(), nPartOffset, nPartSize, this, bCipher ? &cipher : nullptr);
+    packed.Begin(pVolume.get(), nPartOffset, nPartSize, this, pCipher);
     bool bBlake2 = e.bHasBlake2;
     out.Begin(pSink, bBlake2, e.nUnpSize, e.bUnpSizeKnown);
     Error err = Error::kOk;

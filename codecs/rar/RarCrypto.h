@@ -42,16 +42,27 @@ bool Rar5CheckValueIntact(const uint8_t stored[12]);
 uint32_t Rar5MacCrc(uint32_t nCrc, const uint8_t hashKey[32]);
 void Rar5MacBlake2(uint8_t digest[32], const uint8_t hashKey[32]);
 
-// AES-CBC decryption of whole 16-byte blocks, the chain carried from call to call.
-class CAesCbc {
+// A cipher over an entry's packed data, deciphered in place as it is read, the state
+// carried from call to call.
+class CDataCipher {
+public:
+  virtual ~CDataCipher() = default;
+  // Data is deciphered in whole multiples of it.
+  virtual size_t BlockSize() const = 0;
+  virtual void Decrypt(uint8_t* pData, size_t nBytes) = 0;
+};
+
+// AES-CBC decryption of whole 16-byte blocks.
+class CAesCbc : public CDataCipher {
 public:
   CAesCbc();
-  ~CAesCbc();
+  ~CAesCbc() override;
   CAesCbc(const CAesCbc&) = delete;
   CAesCbc& operator=(const CAesCbc&) = delete;
   void Init(const uint8_t* pKey, size_t nKeyBytes, const uint8_t iv[16]);
+  size_t BlockSize() const override { return 16; }
   // nBytes a multiple of 16.
-  void Decrypt(uint8_t* pData, size_t nBytes);
+  void Decrypt(uint8_t* pData, size_t nBytes) override;
 
 private:
   struct State;

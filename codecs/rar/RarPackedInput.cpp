@@ -15,7 +15,7 @@ enum : size_t { kBufferSize = 0x10000 };
 // Left unwritten until read into: a small archive's data touches only the pages it fills.
 CPackedInput::CPackedInput() : m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize)) {}
 
-void CPackedInput::Begin(CVolume* pVolume, uint64_t nOffset, uint64_t nSize, CPartSource* pParts, CAesCbc* pCipher) {
+void CPackedInput::Begin(CVolume* pVolume, uint64_t nOffset, uint64_t nSize, CPartSource* pParts, CDataCipher* pCipher) {
   m_pVolume = pVolume;
   m_nOffset = nOffset;
   m_nLeft = nSize;
@@ -54,7 +54,7 @@ bool CPackedInput::Refill() {
     }
   }
   if (m_pCipher) {
-    m_nReady = m_nRaw & ~size_t{15};
+    m_nReady = m_nRaw - m_nRaw % m_pCipher->BlockSize();
     m_pCipher->Decrypt(m_buffer.get(), m_nReady);
   } else {
     m_nReady = m_nRaw;

@@ -27,7 +27,7 @@ class CPackedInput : public CByteSource {
 public:
   CPackedInput();
   // pCipher may be null; the input keeps it only for this entry.
-  void Begin(CVolume* pVolume, uint64_t nOffset, uint64_t nSize, CPartSource* pParts, CAesCbc* pCipher);
+  void Begin(CVolume* pVolume, uint64_t nOffset, uint64_t nSize, CPartSource* pParts, CDataCipher* pCipher);
   size_t Read(void* pData, size_t nBytes) override;
   // Packed bytes taken from the volumes so far.
   uint64_t RawRead() const { return m_nRawTotal; }
@@ -39,7 +39,7 @@ private:
   uint64_t m_nOffset = 0;
   uint64_t m_nLeft = 0;
   CPartSource* m_pParts = nullptr;
-  CAesCbc* m_pCipher = nullptr;
+  CDataCipher* m_pCipher = nullptr;
   std::unique_ptr<uint8_t[]> m_buffer;
   size_t m_nPos = 0;     // next byte to give
   size_t m_nReady = 0;   // bytes deciphered and ready

@@ -335,7 +335,7 @@ CUnRar::DataResult CUnRar::ReadData(const CString& strName) {
       AppendErrorLog(UiText(kLogPasswordCancelled) + strName + "\r\n");
       return kDataDropped;
     case rar::Error::kUnsupportedEncryption:
-      // RAR 1.5-2.x's own cipher, or one of a later RAR: not decrypted here.
+      // RAR 1.3's cipher, or a RAR 5 cipher version or key strength not known here.
       AppendErrorLog(UiText(kLogForeignCipher) + strName + "\r\n");
       return kDataDropped;
     case rar::Error::kUnsupportedMethod:

@@ -6,7 +6,10 @@
 
 #include <afxwin.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <map>
@@ -140,6 +143,36 @@ TEST_F(UnRarEntriesTest, ACopyOfAFileTheRunDidNotWriteIsLogged) {
             "[同名ﾌｧｲﾙのため未作成]->a.txt\r\n" + std::string(kCopyNotMade) + "b.txt\r\n");
   EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"a.txt", "found here"}}));
   EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// A disk that fills while copies are made ends the run at the first copy that fails,
+// as a file that cannot be written does: an archive of thousands of copies of one
+// large file would otherwise fail each in turn. The disk fills at the same-name
+// question about gate.txt, after big.bin was written whole (a file size limit stands
+// in for the full disk).
+TEST_F(UnRarEntriesTest, AFullDiskEndsTheRunAtTheFirstCopyThatFails) {
+  const std::string big(4000, 'b');
+  std::vector<rartest::Entry> entries = {File("big.bin", big), File("gate.txt", "new")};
+  for (int i = 1; i <= 20; ++i) entries.push_back(Copy("copy" + std::to_string(i) + ".bin", "big.bin", big.size()));
+  bftest::WriteFileBytes(Out("gate.txt"), "old");
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  m_script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [&old](HWND dlg) {
+    struct rlimit limit = old;
+    limit.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bftest::Click(dlg, IDC_SKIP);
+  });
+  const readertest::RarRun run = Extract("copies.rar", rartest::Make(entries));
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.log, "[同名ﾌｧｲﾙのため未作成]->gate.txt\r\n[書き込みｴﾗｰ]->copy1.bin\r\n");
+  EXPECT_TRUE(run.result.empty());
+  EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"big.bin", big}, {"gate.txt", "old"}}));
+  std::vector<std::string> texts;
+  for (const auto& box : m_script.MessageBoxes()) texts.push_back(box.text);
+  EXPECT_EQ(texts, std::vector<std::string>{"ファイルの書き込みに失敗しました。\r\n出力先の空き容量を確認してください。"});
 }
 
 // A selected-entry run writes a copy when it wrote the file named too; a copy chosen

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../codecs/rar/Rar15CipherArchive.h"
 #include "JobStart.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
@@ -420,17 +421,43 @@ TEST_F(UnRarTest, AnErrorMessageForgetsThePasswordForTheNextRun) {
   }
 }
 
-// RAR 2.x's own cipher is not read: each entry it hides is logged as an encrypted
-// entry that cannot be decrypted, and none is written.
-TEST_F(UnRarTest, EntriesOfTheOldCipherAreLoggedUnwritten) {
-  bftest::Script script;
-  AnswerPasswords(script, {"password"});
-  bftest::TempDir out;
-  const RunResult run = readertest::ExtractRar(Fixtures(), "rf_rar202-comment-psw.rar", out.Posix(), false);
-  EXPECT_EQ(run.log, "[未対応の暗号化方式]->FILE1.TXT\r\n[未対応の暗号化方式]->FILE2.TXT\r\n");
-  EXPECT_TRUE(run.result.empty());
-  for (const auto& entry : fs::recursive_directory_iterator(out.Posix()))
-    EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+// The ciphers of RAR 2.x (the fixture) and RAR 1.5 (an archive made here) are read
+// with the password typed. They keep no check value: a wrong password is told by the
+// entry's CRC, said so and asked again as for the later ciphers, and what it decoded
+// is never left as a file.
+TEST_F(UnRarTest, EntriesOfTheOldCiphersAreReadWithThePasswordTyped) {
+  const std::string plain15 = "Stored under RAR 1.5's own cipher.\r\n";
+  bftest::WriteFileBytes(m_dir.PosixPath("rar15.rar"), rartest::Rar15EncryptedArchive(plain15, "password"));
+  const char kWrong[] = "パスワードが違います。";
+  const std::map<std::string, std::string> kFiles20 = {{"FILE1.TXT", "file1\r\n"}, {"FILE2.TXT", "file2\r\n"}};
+  struct Case {
+    std::string folder, archive;
+    std::vector<const char*> answers;
+    std::vector<std::string> boxes;
+    const char* log;
+    std::map<std::string, std::string> files;
+  } const cases[] = {
+      {Fixtures(), "rf_rar202-comment-psw.rar", {"password"}, {}, "", kFiles20},
+      {Fixtures(), "rf_rar202-comment-psw.rar", {"wrong", "password"}, {kWrong}, "", kFiles20},
+      {m_dir.Posix(), "rar15.rar", {"password"}, {}, "", {{"secret.txt", plain15}}},
+      {m_dir.Posix(),
+       "rar15.rar",
+       {"wrong", "worse", "worst"},
+       {kWrong, kWrong, "パスワード不一致のため強制終了します。"},
+       "[ﾊﾟｽﾜｰﾄﾞ入力中止]->secret.txt\r\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive + " " + c.answers[0]);
+    bftest::Script script;
+    AnswerPasswords(script, c.answers);
+    bftest::TempDir out;
+    const RunResult run = readertest::ExtractRar(c.folder, c.archive, out.Posix(), false);
+    EXPECT_EQ(run.log, c.log);
+    EXPECT_EQ(run.result.empty(), c.files.empty());
+    EXPECT_EQ(Texts(script), c.boxes);
+    EXPECT_EQ(bftest::FileTree(out.Posix()), c.files);
+  }
 }
 
 TEST_F(UnRarTest, DamagedArchivesGiveAMessageAndLeaveNoPartialFile) {

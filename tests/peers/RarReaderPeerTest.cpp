@@ -16,6 +16,7 @@
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "../codecs/rar/Rar15CipherArchive.h"
 #include "../codecs/rar/Rar3TestArchive.h"
 #include "../extract/RarRun.h"
 #include "rar/RarArchive.h"
@@ -114,8 +115,6 @@ TEST(RarReaderPeerContentsTest, EveryListedArchiveGivesTheListedBytes) {
     if (size != "symlink") listed[archive][name] = sha;
     else linked[archive][name] = fs::path(name).parent_path().append(sha).lexically_normal().generic_string();
   }
-  // Its entries are enciphered with RAR 2.x's own cipher, which is not read here.
-  listed.erase("rf_rar202-comment-psw.rar");
   ASSERT_GE(listed.size(), 39u);
   for (const auto& [archive, files] : listed) {
     SCOPED_TRACE(archive);
@@ -212,6 +211,48 @@ TEST(RarPpmdPeerTest, ModelsOfOrdersAbove16MakeUpTheSameTextAsBsdtar) {
     bftest::WriteFileBytes(dir.PosixPath("ppmd.rar"), archive);
     EXPECT_EQ(RunQuiet("cd " + Quote(dir.Posix()) + " && bsdtar -xf ppmd.rar"), 0);
     EXPECT_TRUE(bftest::ReadFileBytes(dir.PosixPath("made-up.txt")) == ours);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// No archiver that writes RAR 1.5's cipher runs here: the test enciphers a stored entry
+// itself, and ours takes it out as `unar -p` does. Under a wrong password unar says the
+// checksum is wrong (and leaves what it decoded); ours asks three times and writes
+// nothing.
+TEST(RarOldCipherPeerTest, ARar15EncipheredEntryComesOutAsUnarTakesItOut) {
+  ASSERT_TRUE(NeedTool("unar"));
+  std::string plain;
+  for (int i = 0; i < 300; ++i) plain += "line " + std::to_string(i * i) + " of the enciphered text\r\n";
+  bftest::TempDir dir;
+  bftest::WriteFileBytes(dir.PosixPath("rar15.rar"), rartest::Rar15EncryptedArchive(plain, "password"));
+  for (const std::string password : {"password", "wrong"}) {
+    SCOPED_TRACE(password);
+    const bool bRight = password == "password";
+    const std::string peer = dir.PosixPath("peer-" + password), ours = dir.PosixPath("ours-" + password);
+    fs::create_directories(peer);
+    fs::create_directories(ours);
+    EXPECT_EQ(RunQuiet("unar -q -D -p " + Quote(password) + " -o " + Quote(peer) + " " +
+                       Quote(dir.PosixPath("rar15.rar"))) == 0,
+              bRight);
+    bftest::Script script;
+    script.CancelUnscriptedDialogs();
+    for (int n = 0; n < 3; ++n)
+      script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [password](HWND dlg) {
+        bftest::SetText(dlg, IDC_PASSWORD, password.c_str());
+        bftest::Click(dlg, IDOK);
+      });
+    const std::string log = readertest::ExtractRar(dir.Posix(), "rar15.rar", ours, false).log;
+    if (bRight) {
+      EXPECT_EQ(log, "");
+      EXPECT_EQ(Files(peer), (std::map<std::string, std::string>{{"secret.txt", plain}}));
+      EXPECT_EQ(Files(ours), Files(peer));
+    } else {
+      EXPECT_EQ(log, "[ﾊﾟｽﾜｰﾄﾞ入力中止]->secret.txt\r\n");
+      EXPECT_TRUE(Files(ours).empty());
+    }
   }
 }
 

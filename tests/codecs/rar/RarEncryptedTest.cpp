@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../../extract/RarTestArchive.h"
+#include "Rar15CipherArchive.h"
 #include "Rar3TestArchive.h"
 #include "Crc32.h"
 #include "RarTestSupport.h"
@@ -246,6 +247,55 @@ TEST(RarEncrypted, Rar3PasswordsBeyondAsciiAreHashedAsUtf16) {
     EXPECT_EQ(d.error, rar::Error::kOk);
     EXPECT_EQ(d.bytes, kPlain);
     EXPECT_EQ(DecodeFirst(bytes, "secret!").error, rar::Error::kWrongPassword);
+  }
+}
+
+// RAR 1.5 and 2.x took the password's bytes as typed on the system that made the
+// archive: code page 932 on the Japanese DOS and Windows. A password given in UTF-8
+// is enciphered so, and one CP932 cannot hold is taken as given. Without a check
+// value a wrong password is told by the CRC alone.
+TEST(RarEncrypted, Rar15EntriesAreDecipheredWithThePasswordsBytesOfTheirSystem) {
+  const struct {
+    std::string stored;  // the bytes the archive was enciphered with
+    const char* given;   // UTF-8, as the prompt gives it
+    rar::Error expected;
+  } cases[] = {
+      {"password", "password", rar::Error::kOk},
+      {"\x83\x70\x83\x58\x83\x8F\x81\x5B\x83\x68", "パスワード", rar::Error::kOk},
+      {"pass\xE2\x82\xAC", "pass€", rar::Error::kOk},
+      {"", "", rar::Error::kOk},
+      {"password", "Password", rar::Error::kWrongPassword},
+  };
+  const std::string plain = std::string(kPlain) + std::string(3000, 'x') + kPlain;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const Decoded d = DecodeFirst(Rar15EncryptedArchive(plain, c.stored), c.given);
+    EXPECT_EQ(d.error, c.expected);
+    if (c.expected == rar::Error::kOk) {
+      EXPECT_EQ(d.bytes, plain);
+    }
+  }
+}
+
+// The RAR 2.0 fixture's packed entries, under a wrong password, end as a wrong
+// password: the decoder's errors on what the cipher gave are not told as damage.
+TEST(RarEncrypted, Rar20EntriesUnderAWrongPasswordEndAsAWrongPassword) {
+  const std::string archive = ReadFile(bftest::FixturePath("rar/rf_rar202-comment-psw.rar"));
+  for (const char* password : {"passwore", "", "password password password"}) {
+    SCOPED_TRACE(password);
+    CTestCallbacks cb("");
+    cb.m_password = [&](const rar::PasswordRequest&, int, std::string& s) {
+      s = password;
+      return true;
+    };
+    rar::CArchive a(cb);
+    ASSERT_EQ(a.Open(std::make_unique<CStringVolume>(archive), "psw.rar"), rar::Error::kOk);
+    int nEntries = 0;
+    for (rar::Entry e; a.ReadHeader(e) == rar::Error::kOk; ++nEntries) {
+      CHashSink sink;
+      EXPECT_EQ(a.Extract(sink), rar::Error::kWrongPassword) << e.strName;
+    }
+    EXPECT_EQ(nEntries, 2);
   }
 }
 

@@ -117,8 +117,7 @@ TEST_P(RarFixtureContents, EveryListedEntryDecodesToItsBytes) {
   for (const auto& [name, l] : want) EXPECT_TRUE(seen.count(name)) << name << " was not found";
 }
 
-// Left out: rf_rar202-comment-psw, whose entries use RAR 2.0's own cipher, which the
-// decoder does not take (rf_rar15-comment is not in the list; RarOldMethodsTest holds it).
+// rf_rar15-comment is not in the list; RarOldMethodsTest holds it.
 INSTANTIATE_TEST_SUITE_P(
     Listed, RarFixtureContents,
     testing::Values("rar20_basic.rar", "rar29_normal.rar", "rar29_multi_lzss_blocks.rar", "rar29_lowdist_reset.rar",
@@ -128,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "rar5_multiple_files.rar", "rar5_multiple_files_solid.rar", "rar5_solid.rar", "rar5_blake2.rar",
                     "rar5_unicode.rar", "rar5_symlink.rar", "rar5_hardlink.rar", "rar5_win32.rar",
                     "rar5_arm_filter.rar", "rar5_multiarchive.rar", "rar5_sfx.exe", "rf_rar202-comment-nopsw.rar",
+                    "rf_rar202-comment-psw.rar", "sc_rar29-audio.rar",
                     "rf_rar3-subdirs.rar", "rf_rar3-old.rar", "rf_rar3-vols.part1.rar", "rf_rar5-vols.part1.rar",
                     "rf_rar5-psw.rar", "rf_rar5-hpsw.rar", "rf_rar5-dups.rar", "rf_rar5-times.rar", "rf_rar2-unix-owner.rar"),
     [](const testing::TestParamInfo<const char*>& info) {

@@ -80,13 +80,17 @@ std::string Encode2(const std::string& text, uint32_t nDistance, unsigned nLengt
   return w.Bytes() + std::string(4, '\0');
 }
 
-// RAR 2.9: one LZ block, the literals of text, then a match of nLength bytes at
-// nDistance.
-std::string Encode3(const std::string& text, uint32_t nDistance, unsigned nLength) {
+// RAR 2.9: one LZ block, the literals of text, then a match of nLength bytes at each
+// distance. The match at nRepeatFrom codes its low four distance bits as 16: it takes
+// those of the distance before it, and so do the 15 long matches after it, which code
+// none of their own.
+std::string Encode3(const std::string& text, const std::vector<uint32_t>& distances, unsigned nLength,
+                    size_t nRepeatFrom = SIZE_MAX) {
   const unsigned kMainCodes = 299, kDistCodes = 60, kLowDistCodes = 17, kRepCodes = 28;
   const unsigned kEndOfBlock = 256;
   const unsigned kLengthSlot = 16;  // lengths 35-42 before the distance adds to them
   const unsigned kMatchSymbol = 271 + kLengthSlot;
+  const unsigned kLowRepeat = 16;
   std::vector<uint8_t> main(kMainCodes, 0), dist(kDistCodes, 6), low(kLowDistCodes, 5), rep(kRepCodes, 0);
   for (unsigned i = 0; i < 256; ++i) main[i] = 9;
   main[kEndOfBlock] = 2;
@@ -97,19 +101,30 @@ std::string Encode3(const std::string& text, uint32_t nDistance, unsigned nLengt
   const std::vector<uint32_t> mainCodes = Codes(main), distCodes = Codes(dist), lowCodes = Codes(low);
   for (unsigned char c : text) w.Put(mainCodes[c], 9);
 
-  const unsigned nBonus = (nDistance >= 0x2000) + (nDistance >= 0x40000);
-  w.Put(mainCodes[kMatchSymbol], 2);
-  w.Put(nLength - nBonus - 3 - rar::kLengthBase[kLengthSlot], rar::kLengthBits[kLengthSlot]);
-  unsigned nSlot = 0;
-  while (nSlot + 1 < kDistCodes && rar::kDist.base[nSlot + 1] + 1 <= nDistance) ++nSlot;
-  const uint32_t nRest = nDistance - 1 - rar::kDist.base[nSlot];
-  const unsigned nBits = rar::kDist.bits[nSlot];
-  w.Put(distCodes[nSlot], 6);
-  if (nSlot > 9) {
-    if (nBits > 4) w.Put(nRest >> 4, nBits - 4);
-    w.Put(lowCodes[nRest & 15], 5);
-  } else {
-    w.Put(nRest, nBits);
+  unsigned nRepeatsLeft = 0;
+  for (size_t i = 0; i < distances.size(); ++i) {
+    const uint32_t nDistance = distances[i];
+    const unsigned nBonus = (nDistance >= 0x2000) + (nDistance >= 0x40000);
+    w.Put(mainCodes[kMatchSymbol], 2);
+    w.Put(nLength - nBonus - 3 - rar::kLengthBase[kLengthSlot], rar::kLengthBits[kLengthSlot]);
+    unsigned nSlot = 0;
+    while (nSlot + 1 < kDistCodes && rar::kDist.base[nSlot + 1] + 1 <= nDistance) ++nSlot;
+    const uint32_t nRest = nDistance - 1 - rar::kDist.base[nSlot];
+    const unsigned nBits = rar::kDist.bits[nSlot];
+    w.Put(distCodes[nSlot], 6);
+    if (nSlot > 9) {
+      if (nBits > 4) w.Put(nRest >> 4, nBits - 4);
+      if (i == nRepeatFrom) {
+        w.Put(lowCodes[kLowRepeat], 5);
+        nRepeatsLeft = 15;
+      } else if (nRepeatsLeft > 0) {
+        --nRepeatsLeft;
+      } else {
+        w.Put(lowCodes[nRest & 15], 5);
+      }
+    } else {
+      w.Put(nRest, nBits);
+    }
   }
   w.Put(mainCodes[kEndOfBlock], 2);
   w.Put(0, 2);  // the entry ends, no new tables
@@ -193,39 +208,78 @@ std::string Rar5Packed(const std::string& packed, const std::string& unpacked) {
   return rar + Header(std::string("\x05\x00\x00", 3));
 }
 
-TEST(RarMatchDistance, TheDistanceLengthensTheMatchFromEachBound) {
-  std::string text(0x40000 + 0x40, '\0');
+std::string Noise(size_t nSize) {
+  std::string text(nSize, '\0');
   uint32_t nSeed = 1;
   for (char& c : text) {
     nSeed = nSeed * 1103515245 + 12345;
     c = static_cast<char>(nSeed >> 16);
   }
+  return text;
+}
+
+// A RAR 2.9 archive of one entry packed with the normal method, its window 4 MB.
+std::string Rar3Packed(int nGeneration, const std::string& packed, const std::string& unpacked) {
+  Rar3Entry e;
+  e.nMethod = 0x33;
+  e.nUnpVer = nGeneration == 2 ? 20 : 29;
+  e.nFlags = 0x00C0;
+  e.packed = packed;
+  e.unpacked = unpacked;
+  return Rar3Archive(e);
+}
+
+// The only entry of the archive, decoded and checked against its CRC-32.
+void ExpectDecodes(const std::string& archive, size_t nSize) {
+  CTestCallbacks cb("");
+  rar::CArchive a(cb);
+  ASSERT_EQ(a.Open(std::make_unique<CStringVolume>(archive), "match.rar"), rar::Error::kOk);
+  rar::Entry entry;
+  ASSERT_EQ(a.ReadHeader(entry), rar::Error::kOk);
+  CHashSink sink;
+  EXPECT_EQ(a.Extract(sink), rar::Error::kOk);
+  EXPECT_EQ(sink.m_nBytes, nSize);
+}
+
+TEST(RarMatchDistance, TheDistanceLengthensTheMatchFromEachBound) {
+  const std::string text = Noise(0x40000 + 0x40);
   const unsigned kLength = 40;
   for (int nGeneration : {2, 3, 5}) {
     for (uint32_t nDistance : {0xFFu, 0x100u, 0x101u, 0x1FFFu, 0x2000u, 0x2001u, 0x3FFFFu, 0x40000u, 0x40001u}) {
       SCOPED_TRACE("RAR " + std::to_string(nGeneration) + ", distance " + std::to_string(nDistance));
       const std::string unpacked = text + text.substr(text.size() - nDistance, kLength);
-      std::string archive;
-      if (nGeneration < 5) {
-        Rar3Entry e;
-        e.nMethod = 0x33;
-        e.nUnpVer = nGeneration == 2 ? 20 : 29;
-        e.nFlags = 0x00C0;  // a window of 4 MB
-        e.packed = nGeneration == 2 ? Encode2(text, nDistance, kLength) : Encode3(text, nDistance, kLength);
-        e.unpacked = unpacked;
-        archive = Rar3Archive(e);
-      } else {
-        archive = Rar5Packed(Encode5(text, nDistance, kLength), unpacked);
-      }
-      CTestCallbacks cb("");
-      rar::CArchive a(cb);
-      ASSERT_EQ(a.Open(std::make_unique<CStringVolume>(archive), "match.rar"), rar::Error::kOk);
-      rar::Entry entry;
-      ASSERT_EQ(a.ReadHeader(entry), rar::Error::kOk);
-      CHashSink sink;
-      EXPECT_EQ(a.Extract(sink), rar::Error::kOk);
-      EXPECT_EQ(sink.m_nBytes, unpacked.size());
+      if (nGeneration < 5)
+        ExpectDecodes(Rar3Packed(nGeneration, nGeneration == 2 ? Encode2(text, nDistance, kLength)
+                                                               : Encode3(text, {nDistance}, kLength),
+                                 unpacked),
+                      unpacked.size());
+      else
+        ExpectDecodes(Rar5Packed(Encode5(text, nDistance, kLength), unpacked), unpacked.size());
     }
+  }
+}
+
+// RAR 2.9 packs data of 32-bit samples (sound, measurements) with long matches whose
+// distances share their low four bits: the low-distance code 16 gives a match the low
+// bits of the distance before it, and the next 15 long matches take them too without a
+// code, after which the codes come again. A decoder that counts one repeat short or long
+// reads the rest of the stream out of step.
+TEST(RarMatchDistance, ARepeatedLowDistanceHoldsForTheFifteenLongMatchesAfterIt) {
+  const unsigned kLength = 40;
+  const size_t kRepeatFrom = 1;
+  std::vector<uint32_t> distances;
+  for (unsigned i = 0; i < 20; ++i) {
+    // Low bits 5, but 9 for the first match that codes its own again after the repeats.
+    const uint32_t nLow = i == kRepeatFrom + 16 ? 9 : 5;
+    distances.push_back(16 * (40 + 7 * i) + 1 + nLow);
+  }
+  for (size_t nRepeatFrom : {SIZE_MAX, kRepeatFrom}) {
+    SCOPED_TRACE(nRepeatFrom == SIZE_MAX ? "every low part coded" : "low part repeated");
+    std::string unpacked = Noise(0x1000);
+    const std::string text = unpacked;
+    for (uint32_t nDistance : distances)
+      for (unsigned i = 0; i < kLength; ++i) unpacked += unpacked[unpacked.size() - nDistance];
+    ExpectDecodes(Rar3Packed(3, Encode3(text, distances, kLength, nRepeatFrom), unpacked), unpacked.size());
   }
 }
 
