@@ -25,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = web::PageTextAsUtf8(rest, web::CharsetOfContentType(head));
   if (!bfwin::IsValidUtf8(text) || text.find('\0') != std::string::npos) abort();
 
+  // The preview's cut of a long page: a prefix, within the bytes, whole characters.
+  std::string shown = text;
+  const bool bCut = web::CutPageForPreview(&shown);
+  if (bCut == (shown.size() == text.size()) || shown.size() > web::kMaxPreviewPageBytes ||
+      text.compare(0, shown.size(), shown) != 0 || !bfwin::IsValidUtf8(shown))
+    abort();
+
   const std::string sheet = web::StyleSheetTextAsUtf8(rest, web::CharsetOfContentType(head));
   if (!bfwin::IsValidUtf8(sheet) || sheet.find('\0') != std::string::npos) abort();
 

@@ -144,6 +144,12 @@ public:
   int GetPaneSelCount(BOOL bWarn) override;
   int GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly);
   BOOL IsPaneItemFolder(int nIndex);
+  // Before a right click's menu: an item of the file list or of a pane
+  // that is not selected becomes the selection, as a click makes it, so the
+  // menu acts on what was clicked; a click inside the selection keeps it (a
+  // pane clicked becomes the active one), and the keyboard's menu (no point)
+  // acts on the selection as it stands.
+  void SelectRightClickedItem(CWnd* pList, CPoint ptScreen);
   int GetFileListSelCount(BOOL bWarn) override;
   int GetFileListSelection(CString* pNames, int* pIndexes, int nCount) override;
   CPaneListBox& ActivePaneList() override { return ActivePane(); }

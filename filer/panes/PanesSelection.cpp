@@ -37,6 +37,38 @@ void CFilerPanes::OnFileListSelChange() {
   m_bInSelChange = 0;
 }
 
+void CFilerPanes::SelectRightClickedItem(CWnd* pList, CPoint ptScreen) {
+  if (pList == NULL || (ptScreen.x == -1 && ptScreen.y == -1)) return;
+  CListBox* pBox = NULL;
+  BOOL bActive = TRUE;
+  if (pList->m_hWnd == m_fileList.m_hWnd) {
+    pBox = &m_fileList;
+  } else {
+    for (CFilerPane* pPane : {&m_leftPane, &m_rightPane})
+      if (pList->m_hWnd == pPane->m_hWnd) {
+        pBox = pPane;
+        bActive = pPane->IsActive();
+      }
+  }
+  if (pBox == NULL || pBox->m_hWnd == NULL) return;
+  CPoint pt = ptScreen;
+  pBox->ScreenToClient(&pt);
+  BOOL bOutside = TRUE;
+  const int nItem = static_cast<int>(pBox->ItemFromPoint(pt, bOutside));
+  if (bOutside) return;
+  const BOOL bSelected = pBox->GetSel(nItem) > 0;
+  if (!bSelected) {
+    pBox->SetSel(-1, FALSE);
+    pBox->SetSel(nItem, TRUE);
+    pBox->SetCaretIndex(nItem);
+  }
+  // A selection set by the program is not announced by the list, and the
+  // commands take the active pane's: the window hears of it as of a click.
+  if (!bSelected || !bActive)
+    m_owner.SendMessage(WM_COMMAND, MAKEWPARAM(pBox->GetDlgCtrlID(), LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(pBox->m_hWnd));
+}
+
 int CFilerPanes::GetPaneSelCount(BOOL bWarn) { return ActivePane().CountSelected(bWarn); }
 
 int CFilerPanes::GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly) {

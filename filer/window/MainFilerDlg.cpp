@@ -212,6 +212,7 @@ LRESULT CMainFilerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- The menus' and the tray's messages, which come to the window ----
 
 void CMainFilerDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+  m_panes.SelectRightClickedItem(pWnd, point);
   SelectionMenuItems selection;
   selection.bArchives = m_bSelHasArchive;
   selection.strExtractLabel = m_strExtractLabel;

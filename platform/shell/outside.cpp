@@ -237,7 +237,8 @@ std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, cons
       return {};
     case OutsideProgram::Browser:
       if (args.empty()) return {{"x-www-browser"}};
-      return {Joined({"xdg-open"}, args)};
+      // A desktop without xdg-open may still have a browser of Debian's choice.
+      return {Joined({"xdg-open"}, args), Joined({"sensible-browser"}, args), Joined({"x-www-browser"}, args)};
     case OutsideProgram::Notepad: {
       std::vector<std::vector<std::string>> tries;
       const char* visual = getenv("VISUAL");

@@ -33,6 +33,24 @@ std::string WithoutAngles(const std::string& s) {
   return s;
 }
 
+// A Content-Location as the page names it: mail programs write an address
+// that is not ASCII in encoded words (Python's email package does), as they
+// write the names of attachments. The message keeps the address without its
+// blanks, so the folded words of a long one come back side by side ("?==?",
+// which no word holds inside).
+std::string Location(const std::string& raw) {
+  if (raw.find("=?") == std::string::npos) return raw;
+  std::string words;
+  for (size_t i = 0; i < raw.size(); i++) {
+    words += raw[i];
+    if (raw.compare(i, 4, "?==?") == 0) {
+      words += "= ";
+      i++;
+    }
+  }
+  return textfmt::DecodeMimeName(words);
+}
+
 // The part that holds the page.
 const textfmt::MimePart* RootPart(const textfmt::MimeMessage& message) {
   const std::string start = WithoutAngles(textfmt::ParameterValue(message.strContentType, "start"));
@@ -74,17 +92,18 @@ ArchivedPage ReadArchivedPage(std::string_view bytes) {
   if (root == nullptr) return page;
   page.bOk = true;
   page.html = PageTextAsUtf8(root->body, CharsetOfContentType(root->strContentType));
-  page.pageUrl = !root->strLocation.empty() ? root->strLocation : message.strLocation;
+  page.pageUrl = Location(!root->strLocation.empty() ? root->strLocation : message.strLocation);
   auto parts = std::make_shared<FetchedResources>();
   for (textfmt::MimePart& part : message.parts) {
     if (&part == root) continue;
     PageResource resource;
-    resource.address = part.strLocation;
+    const std::string location = Location(part.strLocation);
+    resource.address = location;
     resource.contentType = part.strContentType;
     resource.bytes = std::move(part.body);
     // The first part of an address is the one a browser shows.
     if (!part.strId.empty()) parts->emplace("cid:" + part.strId, resource);
-    if (!part.strLocation.empty()) parts->emplace(ArchivedPartAddress(part.strLocation), std::move(resource));
+    if (!location.empty()) parts->emplace(ArchivedPartAddress(location), std::move(resource));
   }
   page.parts = std::move(parts);
   return page;

@@ -268,4 +268,45 @@ std::string StyleSheetTextAsUtf8(std::string_view bytes, std::string_view header
   return PageTextAsUtf8(bytes, charset);
 }
 
+bool CutPageForPreview(std::string* pUtf8) {
+  std::string& text = *pUtf8;
+  size_t nPieces = 0, pieceStart = 0;
+  bool bInTag = false, bInWord = false;
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    bool bNewPiece = false;
+    if (bInTag) {
+      bInTag = c != '>';
+    } else if (c == '<') {
+      bInTag = true;
+      bInWord = false;
+      bNewPiece = true;
+    } else if (IsBlank(c)) {
+      bInWord = false;
+    } else if (!bInWord || (static_cast<unsigned char>(c) & 0xC0) == 0xC0) {
+      // The renderer breaks lines between the characters of scripts written
+      // without blanks: each character other than ASCII counts as a word.
+      bInWord = true;
+      bNewPiece = true;
+    }
+    if (bNewPiece) {
+      pieceStart = i;
+      if (++nPieces > kMaxPreviewPagePieces) {
+        text.erase(i);
+        text.shrink_to_fit();
+        return true;
+      }
+    }
+    if (i >= kMaxPreviewPageBytes) {
+      // Before a tag under way; a word is cut where it stands, between characters.
+      size_t cut = bInTag ? pieceStart : i;
+      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) cut--;
+      text.erase(cut);
+      text.shrink_to_fit();
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace web

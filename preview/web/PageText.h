@@ -30,4 +30,15 @@ std::string PageTextAsUtf8(std::string_view bytes, std::string_view headerCharse
 // its encoding in an @charset rule at its very start, not in a <meta>.
 std::string StyleSheetTextAsUtf8(std::string_view bytes, std::string_view headerCharset = {});
 
+// The most of a page a preview lays out. The renderer keeps some hundreds of
+// bytes for every element and every word of a page, and lays it out on the
+// window's thread: a long page is cut so that its preview stays small and quick.
+constexpr size_t kMaxPreviewPageBytes = 1024 * 1024;
+constexpr size_t kMaxPreviewPagePieces = 12000;  // tags, words and characters other than ASCII
+
+// Cuts a page (UTF-8) that passes either bound: before the tag or the word
+// that passes the count, before the tag or inside the word (between
+// characters) that passes the bytes. True when it was cut.
+bool CutPageForPreview(std::string* pUtf8);
+
 }  // namespace web

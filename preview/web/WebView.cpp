@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <litehtml.h>
@@ -23,6 +24,9 @@ const char kClassName[] = "BfWebView";
 constexpr UINT WM_PAGE_FETCHED = WM_APP + 1;  // wParam: the fetch's number
 constexpr int kLineStep = 20;                 // pixels a scroll-bar arrow or a line key moves
 constexpr int kWheelLines = 3;
+const char kPageCutLine[] =
+    "<p style=\"clear:both;margin:8px 0;padding:4px;border:1px solid #808080;color:#000000;"
+    "background-color:#ffffe1\">ﾍﾟｰｼﾞが長いため、ﾌﾟﾚﾋﾞｭｰはここまでです。</p>";
 
 void RegisterViewClass() {
   static const bool registered = [] {
@@ -60,8 +64,11 @@ UINT FetchThread(LPVOID pParam) {
   if (job->page.bOk) {
     job->text = web::PageTextAsUtf8(job->page.body, web::CharsetOfContentType(job->page.contentType));
     if (job->page.finalUrl.empty()) job->page.finalUrl = job->url;
+    // What the preview will lay out, and so names.
+    std::string shown = job->text;
+    web::CutPageForPreview(&shown);
     job->resources = web::FetchPageResources(
-        job->text, job->page.finalUrl, [&fetcher](const std::string& address, web::PageResource* pResource) {
+        shown, job->page.finalUrl, [&fetcher](const std::string& address, web::PageResource* pResource) {
           web::FetchedPage got = fetcher.FetchResource(address);
           if (!got.bOk) return false;
           pResource->bytes = std::move(got.body);
@@ -176,20 +183,25 @@ void CWebView::Navigate(LPCTSTR lpszUrl) {
 
 void CWebView::ShowLocalPage(const std::string& path) {
   std::string bytes;
-  // A page larger than a preview shows is read as far as the limit.
-  if (!web::ReadLocalFile(path, web::kMaxPageBytes, true, &bytes)) {
+  // A page larger than a preview shows is read as far as the limit: a saved
+  // page whole up to the limit of a fetched page with its parts, any other as
+  // far as its preview can reach (no encoding takes more than two bytes for
+  // a byte of UTF-8).
+  const PageKind kind = PageKindOf(path);
+  const size_t nReach = kind == PageKind::kArchived ? web::kMaxPageBytes : 2 * web::kMaxPreviewPageBytes;
+  if (!web::ReadLocalFile(path, nReach, true, &bytes)) {
     ShowStatus(CString("ﾌｧｲﾙを読めません: ") + path.c_str());
     return;
   }
   const size_t cut = path.rfind('\\');
   const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-  switch (PageKindOf(path)) {
+  switch (kind) {
     case PageKind::kArchived: {
       // A page saved whole shows what it was saved with, and nothing else;
       // a file so named that is no message is taken for the page it may be.
       web::ArchivedPage page = web::ReadArchivedPage(bytes);
       if (page.bOk) {
-        ShowPage(page.html, web::CPageResources::ForArchivedPage(page.pageUrl, web::CPageResources::ReaderOf(page.parts)),
+        ShowPage(std::move(page.html), web::CPageResources::ForArchivedPage(page.pageUrl, web::CPageResources::ReaderOf(page.parts)),
                  std::string(), web::IsFetchableUrl(page.pageUrl) ? page.pageUrl : std::string());
         return;
       }
@@ -204,7 +216,9 @@ void CWebView::ShowLocalPage(const std::string& path) {
     default:
       break;
   }
-  ShowPage(web::PageTextAsUtf8(bytes), web::CPageResources::ForLocalPage(folder), folder, std::string());
+  std::string utf8 = web::PageTextAsUtf8(bytes);
+  bytes = std::string();
+  ShowPage(std::move(utf8), web::CPageResources::ForLocalPage(folder), folder, std::string());
 }
 
 LRESULT CWebView::OnPageFetched(WPARAM wParam, LPARAM) {
@@ -215,14 +229,15 @@ LRESULT CWebView::OnPageFetched(WPARAM wParam, LPARAM) {
     ShowStatus(job->page.error.c_str());
     return 0;
   }
-  ShowPage(job->text,
+  ShowPage(std::move(job->text),
            web::CPageResources::ForFetchedPage(job->page.finalUrl, web::CPageResources::ReaderOf(job->resources)),
            std::string(), job->page.finalUrl);
   return 0;
 }
 
-void CWebView::ShowPage(const std::string& utf8, web::CPageResources resources, const std::string& pageFolder,
+void CWebView::ShowPage(std::string utf8, web::CPageResources resources, const std::string& pageFolder,
                         const std::string& pageUrl) {
+  const bool bCut = web::CutPageForPreview(&utf8);
   m_p->DropPage();
   m_p->strStatus.Empty();
   m_p->pageFolder = pageFolder;
@@ -233,6 +248,11 @@ void CWebView::ShowPage(const std::string& utf8, web::CPageResources resources, 
   GetClientRect(&rc);
   m_p->painter->SetClientSize(rc.Width(), rc.Height());
   m_p->doc = litehtml::document::createFromString(utf8.c_str(), m_p->painter.get(), m_p->Context());
+  utf8 = std::string();
+  // The elements the cut left open are closed by now: the line goes after
+  // the last of the page's own.
+  if (litehtml::element::ptr body = bCut && m_p->doc->root() ? m_p->doc->root()->select_one("body") : nullptr)
+    m_p->doc->append_children_from_string(*body, kPageCutLine);
   SetWindowText(m_p->painter->Title().c_str());
   Layout();
   Invalidate();

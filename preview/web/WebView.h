@@ -57,7 +57,9 @@ protected:
 
 private:
   struct Impl;
-  void ShowPage(const std::string& utf8, web::CPageResources resources, const std::string& pageFolder,
+  // A page longer than a preview lays out shows its beginning, and says so
+  // where it was cut.
+  void ShowPage(std::string utf8, web::CPageResources resources, const std::string& pageFolder,
                 const std::string& pageUrl);
   // A page from this machine: a web page, a page saved whole, or an XML document.
   void ShowLocalPage(const std::string& path);

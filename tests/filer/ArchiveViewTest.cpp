@@ -215,6 +215,35 @@ TEST_F(ArchiveViewTest, TheArchiveViewGoesWithTheWindowInEitherStyle) {
   theApp.m_settings.m_nUnpStyle = 1;
 }
 
+// Each list-style button shows the picture of the style of the list shown,
+// never the other style's: the shift, the switch and the zoom button, for the
+// list box, the report list and the list box again.
+TEST_F(ArchiveViewTest, TheListStyleButtonsShowThePictureOfTheShownStyle) {
+  bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
+  theApp.m_settings.m_nUnpStyle = 1;
+  const struct Button {
+    UINT id;
+    int narrow;  // the image with the list box
+    int wide;    // with the report list
+  } buttons[] = {{IDC_WB_LISTSTYLE_SHIFT, 21, 22}, {IDC_WB_LISTSTYLE_SWITCH, 29, 28}, {IDC_WB_LISTSTYLE_ZOOM, 67, 68}};
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    ShowArchive(dlg, Win("arc"), "tree.zip", kArchiveZip);
+    int nStep = 0;
+    for (const bool wide : {false, true, false}) {
+      ASSERT_EQ(Inside(dlg).m_viewPane.m_pArchiveView != nullptr, wide);
+      EXPECT_TRUE(bftest::WritePng(Inside(dlg).m_windowBar.m_hWnd,
+                                   PicturePath(("list-style-buttons-" + std::to_string(++nStep) + ".png").c_str())));
+      for (const Button& b : buttons) {
+        CShadeButton* pButton = Inside(dlg).m_windowBar.Button(b.id);
+        EXPECT_TRUE(filertest::ButtonShows(dlg, pButton, wide ? b.wide : b.narrow)) << b.id << " wide " << wide;
+        EXPECT_FALSE(filertest::ButtonShows(dlg, pButton, wide ? b.narrow : b.wide)) << b.id << " wide " << wide;
+      }
+      dlg.SendMessage(WM_LISTSTYLE_SWITCH);
+    }
+  });
+  theApp.m_settings.m_nUnpStyle = 1;
+}
+
 TEST_F(ArchiveViewTest, TheInfoLinesTipShowsTheSelectionTextInBothViews) {
   bftest::WriteFileBytes(Posix("arc/tree.zip"), filertest::StoredZip(kSmallTree));
   theApp.m_settings.m_nUnpStyle = 1;

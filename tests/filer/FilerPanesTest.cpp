@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrineFarrowApp.h"
@@ -79,38 +80,9 @@ int IndexOf(const std::vector<std::string>& items, const std::string& item) {
   return -1;
 }
 
-// Whether a view-bar button, drawn at rest as it draws itself, shows image
-// nImage of the main image list: its opaque pixels stand somewhere on the face.
+// Whether a view-bar button shows image nImage of the main image list.
 bool ButtonShows(CMainFilerDlg& dlg, UINT nButton, int nImage) {
-  CShadeButton* pButton = Inside(dlg).m_viewBar.Button(nButton);
-  if (pButton == nullptr || pButton->m_hWnd == nullptr) return false;
-  CRect rc;
-  pButton->GetClientRect(&rc);
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CBitmap bitmap;
-  bitmap.Attach(::CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
-  CBitmap* pOld = dc.SelectObject(&bitmap);
-  DRAWITEMSTRUCT dis = {};
-  dis.CtlType = ODT_BUTTON;
-  dis.CtlID = nButton;
-  dis.hwndItem = pButton->m_hWnd;
-  dis.hDC = dc.GetSafeHdc();
-  dis.rcItem = rc;
-  pButton->DrawItem(&dis);
-  const std::vector<COLORREF> white = filertest::ImagePixels(Inside(dlg).m_imageList, nImage, RGB(255, 255, 255));
-  const std::vector<COLORREF> black = filertest::ImagePixels(Inside(dlg).m_imageList, nImage, RGB(0, 0, 0));
-  bool found = false;
-  for (int oy = 0; oy + 16 <= rc.Height() && !found; oy++) {
-    for (int ox = 0; ox + 16 <= rc.Width() && !found; ox++) {
-      bool all = true;
-      for (int i = 0; i < 256 && all; i++)
-        if (white[i] == black[i] && dc.GetPixel(ox + i % 16, oy + i / 16) != white[i]) all = false;
-      found = all;
-    }
-  }
-  dc.SelectObject(pOld);
-  return found;
+  return filertest::ButtonShows(dlg, Inside(dlg).m_viewBar.Button(nButton), nImage);
 }
 
 class FilerPanesTest : public filertest::MainWindowTest {
@@ -512,6 +484,104 @@ TEST_F(FilerPanesTest, TwoPanesStartOnTheFolderAndFollowClicksAndDoubleClicks) {
     EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), WinFolder("p/sub"));
     EXPECT_EQ(BoxItems(Inside(dlg).m_panes.m_fileList), (std::vector<std::string>{"inner.txt"}));
     EXPECT_EQ(bftest::GetText(hwnd, IDC_PATHLINE), WinFolder("p/sub"));
+  });
+}
+
+// The texts of the selected items of a list.
+std::vector<std::string> SelectedItems(CListBox& box) {
+  std::vector<std::string> items;
+  for (int i = 0; i < box.GetCount(); i++)
+    if (box.GetSel(i) > 0) {
+      CString text;
+      box.GetText(i, text);
+      items.emplace_back(text);
+    }
+  return items;
+}
+
+// Selects items of a list as clicks do and tells the window.
+void SelectItems(CMainFilerDlg& dlg, CListBox& box, const std::vector<std::string>& items) {
+  box.SetSel(-1, FALSE);
+  for (const std::string& item : items) box.SetSel(IndexOf(BoxItems(box), item), TRUE);
+  Notify(dlg, box, LBN_SELCHANGE);
+}
+
+// A right click on an item as the mouse makes it: the button's release on the
+// list, whose menu then opens; the menu is pictured once it shows, and closed.
+void RightClick(CListBox& box, const std::string& item, const std::string& picture) {
+  CRect rc;
+  ASSERT_NE(box.GetItemRect(IndexOf(BoxItems(box), item), &rc), LB_ERR) << item;
+  bool shown = false;
+  std::thread closer([&] {
+    HWND menu = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+    if (!menu) return;
+    shown = true;
+    if (!picture.empty()) {
+      ::Sleep(100);  // the items drawn
+      bftest::WritePng(menu, PicturePath(picture.c_str()));
+    }
+    ::PostMessage(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  });
+  box.SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(rc.left + 10, rc.CenterPoint().y));
+  closer.join();
+  EXPECT_TRUE(shown) << "the menu of " << item;
+}
+
+// A right click on an item outside the selection makes that item the
+// selection before the menu opens, so that the menu's commands act on what was
+// clicked; one inside a selection keeps it whole. So in the file list and in
+// either pane, whose click makes it the active one, whose selection the
+// commands take.
+TEST_F(FilerPanesTest, ARightClickActsOnTheClickedItemAndKeepsTheSelectionItFallsIn) {
+  Write("p/a.txt");
+  Write("p/b.txt");
+  Write("p/c.txt");
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    GoTo(dlg, WinFolder("p"));
+    CListBox& files = Inside(dlg).m_panes.m_fileList;
+    const struct Case {
+      std::vector<std::string> selected;
+      std::string clicked;
+      std::vector<std::string> expected;
+      const char* picture;
+    } oneCases[] = {
+        {{"a.txt"}, "c.txt", {"c.txt"}, "context-menu-right-clicked.png"},
+        {{"a.txt", "b.txt"}, "b.txt", {"a.txt", "b.txt"}, ""},
+        {{}, "b.txt", {"b.txt"}, ""},
+    };
+    for (const Case& c : oneCases) {
+      SelectItems(dlg, files, c.selected);
+      RightClick(files, c.clicked, c.picture);
+      EXPECT_EQ(SelectedItems(files), c.expected) << c.clicked;
+    }
+    EXPECT_EQ(std::string(dlg.SelectedName()), "b.txt") << "the selection was identified";
+
+    dlg.SendMessage(WM_TOGGLE_PANES);
+    ASSERT_EQ(dlg.FilerMode(), kTwoPanes);
+    CFilerPane& left = Inside(dlg).m_panes.m_leftPane;
+    CFilerPane& right = Inside(dlg).m_panes.m_rightPane;
+    SelectItems(dlg, left, {"fa.txt"});
+    ASSERT_TRUE(left.IsActive());
+    // In the other pane: that pane's item alone, and that pane active.
+    SelectItems(dlg, right, {"fb.txt", "fc.txt"});
+    SelectItems(dlg, left, {"fa.txt"});
+    ASSERT_TRUE(left.IsActive());
+    RightClick(right, "fa.txt", "");
+    EXPECT_EQ(SelectedItems(right), std::vector<std::string>{"fa.txt"});
+    EXPECT_TRUE(right.IsActive());
+    EXPECT_FALSE(left.IsActive());
+    // Inside the selection of the inactive pane: kept, and that pane active.
+    RightClick(left, "fa.txt", "");
+    EXPECT_EQ(SelectedItems(left), std::vector<std::string>{"fa.txt"});
+    EXPECT_TRUE(left.IsActive());
+    CStringArray names;
+    ASSERT_TRUE(Inside(dlg).m_panes.TakeCommandSelection(names, FALSE));
+    ASSERT_EQ(names.GetSize(), 1);
+    EXPECT_EQ(std::string(names[0]), "a.txt") << "the commands take the clicked pane's";
+    // Outside it in the active pane.
+    SelectItems(dlg, left, {"fa.txt", "fb.txt"});
+    RightClick(left, "fc.txt", "");
+    EXPECT_EQ(SelectedItems(left), std::vector<std::string>{"fc.txt"});
   });
 }
 

@@ -12,6 +12,7 @@
 #include "../extract/ZipTestArchive.h"
 #include "AppSettings.h"
 #include "BrineFarrowApp.h"
+#include "ShadeButton.h"
 #include "window/MainFilerDlg.h"
 #include "bftest/testing.h"
 #include "resource.h"
@@ -106,6 +107,37 @@ std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t backg
     for (int x = 0; x < 16; x++) pixels.push_back(dc.GetPixel(x, y));
   dc.SelectObject(pOld);
   return pixels;
+}
+
+bool ButtonShows(CMainFilerDlg& dlg, CShadeButton* pButton, int nImage) {
+  if (pButton == nullptr || pButton->m_hWnd == nullptr) return false;
+  CRect rc;
+  pButton->GetClientRect(&rc);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(::CreateBitmap(rc.Width(), rc.Height(), 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = static_cast<UINT>(pButton->GetDlgCtrlID());
+  dis.hwndItem = pButton->m_hWnd;
+  dis.hDC = dc.GetSafeHdc();
+  dis.rcItem = rc;
+  pButton->DrawItem(&dis);
+  const std::vector<COLORREF> white = ImagePixels(Inside(dlg).m_imageList, nImage, RGB(255, 255, 255));
+  const std::vector<COLORREF> black = ImagePixels(Inside(dlg).m_imageList, nImage, RGB(0, 0, 0));
+  bool found = false;
+  for (int oy = 0; oy + 16 <= rc.Height() && !found; oy++) {
+    for (int ox = 0; ox + 16 <= rc.Width() && !found; ox++) {
+      bool all = true;
+      for (int i = 0; i < 256 && all; i++)
+        if (white[i] == black[i] && dc.GetPixel(ox + i % 16, oy + i / 16) != white[i]) all = false;
+      found = all;
+    }
+  }
+  dc.SelectObject(pOld);
+  return found;
 }
 
 void GoTo(CMainFilerDlg& dlg, const std::string& folder) {

@@ -17,6 +17,7 @@
 
 class CImageList;
 class CMainFilerDlg;
+class CShadeButton;
 struct HWND__;
 
 namespace filertest {
@@ -44,6 +45,11 @@ int OwnFontTextWidth(HWND__* control);
 
 // Image nImage of a list drawn over one colour, row by row (16 x 16).
 std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t background = 0xFFFFFF);
+
+// Whether a button of the window's bars, drawn at rest as it draws itself,
+// shows image nImage of the main image list: its opaque pixels stand
+// somewhere on the face.
+bool ButtonShows(CMainFilerDlg& dlg, CShadeButton* pButton, int nImage);
 
 // Goes to a folder (a Windows path ending in '\\') as every navigation does.
 void GoTo(CMainFilerDlg& dlg, const std::string& folder);

@@ -456,6 +456,50 @@ TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramAndAboutShowsTh
   EXPECT_EQ(m_script.Pending(), 0u) << "the about box was shown";
 }
 
+// The help goes to the first of the desktop's opener and Debian's two browser
+// names that is installed; where none is, the user is told.
+TEST_F(ListToolCommandsTest, HelpOpensInTheFirstBrowserThereIsAndSaysSoWhenNoneStarts) {
+  const std::string htm = [] {
+    std::string win(theApp.GetProgramFolder());
+    std::string posix = "/" + win.substr(3);
+    for (char& c : posix)
+      if (c == '\\') c = '/';
+    return posix + "Help.htm";
+  }();
+  const bool bHadHelp = fs::exists(htm);
+  if (!bHadHelp) bftest::WriteFileBytes(htm, "<html></html>");
+  const struct Case {
+    std::vector<std::string> installed;
+    const char* started;  // nullptr: none can be
+  } cases[] = {
+      {{"xdg-open", "sensible-browser", "x-www-browser"}, "xdg-open"},
+      {{"sensible-browser", "x-www-browser"}, "sensible-browser"},
+      {{"x-www-browser"}, "x-www-browser"},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string bin = Posix("bin-" + std::to_string(&c - cases));
+    for (const std::string& name : c.installed) m_stand.Add(name, bin);
+    m_home.Env().Set("PATH", bin);
+    Run([&](CMainFilerDlg& dlg, HWND) {
+      const size_t nAsked = AskedCount();
+      Command(dlg, ID_OTHER_HELP);
+      if (c.started != nullptr) {
+        EXPECT_EQ(m_stand.WaitFor(c.started).args, Args{htm}) << c.started;
+        EXPECT_TRUE(AskedFrom(nAsked).empty()) << c.started;
+      } else {
+        EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"});
+      }
+    });
+    for (const std::string& name : {"xdg-open", "sensible-browser", "x-www-browser"}) {
+      if (!c.started || name != c.started) {
+        EXPECT_FALSE(m_stand.WasStarted(name)) << name;
+      }
+    }
+  }
+  if (!bHadHelp) fs::remove(htm);
+}
+
 // The help shipped beside the built program: UTF-8 text that says so, its
 // elements closed in order, its links inside it leading somewhere, and every
 // command of the main menu named as the menu names it.

@@ -540,7 +540,7 @@ TEST_F(MainWindowPreviewTest, MoviesAndSoundsPlayInTheViewWhileFlashAndScreenSav
     Select(dlg, {"movie.swf"});
     EXPECT_EQ(::GetDlgItem(hwnd, IDC_REALAUDIO), nullptr);
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_FLASHPLAYER)),
-              "FlashﾑｰﾋﾞｰはWindows用のため、再生できません。");
+              "Flashﾑｰﾋﾞｰはここでは再生できません。");
     Picture(hwnd, "preview-flash.png");
     Select(dlg, {"saver.scr"});
     EXPECT_EQ(Text(::GetDlgItem(hwnd, IDC_SAVERPREVIEW)), "ｽｸﾘｰﾝｾｰﾊﾞｰはWindows用のため、動かせません。");

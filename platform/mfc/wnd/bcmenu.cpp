@@ -14,6 +14,7 @@
 
 struct BCMenu::ItemData {
   BCMenu* root = nullptr;
+  HMENU menu = nullptr;  // the menu that holds the item
   std::string text;
   UINT id = 0;
   bool bar = false;
@@ -273,6 +274,25 @@ const BCMenu::ItemData* LiveItem(ULONG_PTR data) {
   return item && g_items.count(item) ? item : nullptr;
 }
 
+// The item's text as its menu holds it now: a caption changed through the
+// menu calls (SetMenuItemInfo, as the dialogs that rename an entry do) is
+// drawn, not the text the item had when the kit took it over.
+std::string CurrentText(const BCMenu::ItemData& item) {
+  const int n = item.menu && ::IsMenu(item.menu) ? ::GetMenuItemCount(item.menu) : 0;
+  for (int i = 0; i < n; ++i) {
+    char text[1040] = {};
+    MENUITEMINFO mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_DATA | MIIM_STRING;
+    mii.dwTypeData = text;
+    mii.cch = sizeof text;
+    if (::GetMenuItemInfo(item.menu, static_cast<UINT>(i), TRUE, &mii) &&
+        mii.dwItemData == reinterpret_cast<ULONG_PTR>(&item))
+      return text;
+  }
+  return item.text;
+}
+
 }  // namespace
 
 void BCMenu::SetMenuDrawMode(int nMode) { g_drawMode = nMode == kDrawLuna ? kDrawLuna : kDrawClassic; }
@@ -358,6 +378,7 @@ void BCMenu::OwnerDrawAll(HMENU hMenu, bool bBar) {
     if (mii.fType & MFT_BITMAP) continue;
     auto item = std::make_unique<ItemData>();
     item->root = root;
+    item->menu = hMenu;
     item->text = text;
     item->id = mii.hSubMenu ? 0 : mii.wID;
     item->bar = bBar;
@@ -457,7 +478,7 @@ void BCMenu::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
   HDC hdc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(hdc, MenuFont());
   std::string label, accel;
-  SplitText(item->text, &label, &accel);
+  SplitText(CurrentText(*item), &label, &accel);
   const SIZE labelSize = TextSize(hdc, label, 0), accelSize = TextSize(hdc, accel, DT_NOPREFIX);
   ::SelectObject(hdc, old);
   ::DeleteDC(hdc);
@@ -497,7 +518,7 @@ void BCMenu::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     auto found = images.find(item->id);
     if (found != images.end()) d.icon = found->second;
   }
-  SplitText(item->text, &d.label, &d.accel);
+  SplitText(CurrentText(*item), &d.label, &d.accel);
   const int saved = ::SaveDC(d.hdc);
   ::SelectObject(d.hdc, MenuFont());
   ::SetBkMode(d.hdc, TRANSPARENT);

@@ -3,6 +3,8 @@
 // about to show, pictures by command id, and the two looks as they draw.
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "MfcTest.h"
 #include "afxcmn.h"
@@ -44,7 +46,8 @@ protected:
 
   // Measures and draws item pos of hMenu into a bitmap of its size; the
   // colours it holds.
-  std::set<COLORREF> Draw(BCMenu& root, HMENU hMenu, UINT pos, UINT state, SIZE* pSize = nullptr) {
+  std::set<COLORREF> Draw(BCMenu& root, HMENU hMenu, UINT pos, UINT state, SIZE* pSize = nullptr,
+                          std::vector<COLORREF>* pPixels = nullptr) {
     const MENUITEMINFO mii = ItemInfo(hMenu, pos);
     MENUITEMINFO idInfo{};
     idInfo.cbSize = sizeof(idInfo);
@@ -74,7 +77,10 @@ protected:
     root.DrawItem(&dis);
     std::set<COLORREF> colours;
     for (int y = 0; y < cy; ++y)
-      for (int x = 0; x < cx; ++x) colours.insert(dc.GetPixel(x, y));
+      for (int x = 0; x < cx; ++x) {
+        colours.insert(dc.GetPixel(x, y));
+        if (pPixels) pPixels->push_back(dc.GetPixel(x, y));
+      }
     dc.SelectObject(old);
     return colours;
   }
@@ -156,6 +162,54 @@ TEST_F(BcMenuTest, AppendedItemsArePlacedAndCarryTheirPictures) {
   EXPECT_FALSE(Draw(menu, menu, 1, 0).count(kRed));
   menu.ModifyODMenu(699, &images, 0);
   EXPECT_TRUE(Draw(menu, menu, 0, 0).count(kRed));
+}
+
+// A caption changed after the kit took the item over, by any of the menu
+// calls (the dialogs that rename the tool menu's entries use the first), is
+// measured and drawn exactly as an item made with that caption.
+TEST_F(BcMenuTest, AnItemRenamedAfterwardsIsDrawnWithItsNewCaption) {
+  const char* const kCaption = "&Open [700 KB]\tCtrl+O";
+  struct Way {
+    const char* name;
+    void (*rename)(BCMenu& menu, HMENU file, const char* text);
+  } ways[] = {
+      {"SetMenuItemInfo",
+       [](BCMenu&, HMENU file, const char* text) {
+         MENUITEMINFO mii{};
+         mii.cbSize = sizeof(mii);
+         mii.fMask = MIIM_STRING;
+         mii.dwTypeData = const_cast<LPSTR>(text);
+         ::SetMenuItemInfo(file, 0, TRUE, &mii);
+       }},
+      {"SetMenuText", [](BCMenu&, HMENU file, const char* text) {
+         static_cast<BCMenu*>(CMenu::FromHandlePermanent(file))->SetMenuText(0, text, MF_BYPOSITION);
+       }},
+  };
+  // The same menu with the caption before the kit takes it over.
+  BCMenu made;
+  ASSERT_TRUE(made.CreatePopupMenu());
+  ASSERT_TRUE(made.AppendODMenu(kCaption, MF_STRING, ID_BC_OPEN));
+  for (const BCMenu::DrawMode mode : {BCMenu::kDrawClassic, BCMenu::kDrawLuna}) {
+    BCMenu::SetMenuDrawMode(mode);
+    SIZE madeSize{};
+    std::vector<COLORREF> madePixels;
+    Draw(made, made, 0, ODS_SELECTED, &madeSize, &madePixels);
+    for (const Way& way : ways) {
+      BCMenu menu;
+      ASSERT_TRUE(menu.LoadMenu(IDR_BCMENU));
+      HMENU file = ::GetSubMenu(menu, 0);
+      SIZE before{};
+      Draw(menu, file, 0, ODS_SELECTED, &before);
+      way.rename(menu, file, kCaption);
+      SIZE after{};
+      std::vector<COLORREF> pixels;
+      Draw(menu, file, 0, ODS_SELECTED, &after, &pixels);
+      EXPECT_GT(after.cx, before.cx) << way.name;
+      EXPECT_EQ(after.cx, madeSize.cx) << way.name;
+      EXPECT_EQ(after.cy, madeSize.cy) << way.name;
+      EXPECT_TRUE(pixels == madePixels) << way.name << " in mode " << mode;
+    }
+  }
 }
 
 TEST_F(BcMenuTest, TheTwoLooksDrawTheirOwnHighlightAndGreyText) {

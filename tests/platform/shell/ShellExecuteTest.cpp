@@ -90,6 +90,26 @@ TEST_F(ShellExecuteTest, FoldersDocumentsAndUrlsOpenThroughTheDesktop) {
   EXPECT_TRUE(WaitFor("x-www-browser").args.empty()) << "no address: the default browser";
 }
 
+// Internet Explorer's address goes to xdg-open, else to Debian's browser
+// names in their order; with none of them it is not started.
+TEST_F(ShellExecuteTest, ABrowserAddressFallsBackToDebiansBrowsersWithoutXdgOpen) {
+  AddStandIn(m_bin, "sensible-browser");
+  const std::string iexplore = WinPathOf("/usr") + "\\iexplore.exe";
+  const struct Step {
+    const char* removed;
+    const char* started;  // nullptr: none is left
+  } steps[] = {{"xdg-open", "sensible-browser"}, {"sensible-browser", "x-www-browser"}, {"x-www-browser", nullptr}};
+  for (const Step& step : steps) {
+    fs::remove(m_bin + "/" + step.removed);
+    if (step.started == nullptr) {
+      EXPECT_EQ(SE_ERR_NOASSOC, Open("open", iexplore, "https://example.com/"));
+      continue;
+    }
+    EXPECT_GT(Open("open", iexplore, "https://example.com/"), 32) << step.started;
+    EXPECT_EQ(std::vector<std::string>{"https://example.com/"}, WaitFor(step.started).args) << step.started;
+  }
+}
+
 TEST_F(ShellExecuteTest, FailuresComeBackInWindowsRanges) {
   fs::create_directories(P("f"));
   struct Case {

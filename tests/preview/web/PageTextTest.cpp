@@ -9,6 +9,7 @@
 #include "InternetShortcut.h"
 #include "TestSupport.h"
 #include "PageText.h"
+#include "win/text.h"
 
 namespace {
 
@@ -98,6 +99,40 @@ TEST(PageTextTest, ContentTypeNamesItsCharset) {
   EXPECT_EQ("shift_jis", web::CharsetOfContentType("text/html; charset=Shift_JIS"));
   EXPECT_EQ("utf-8", web::CharsetOfContentType("text/html;charset=\"UTF-8\""));
   EXPECT_EQ("", web::CharsetOfContentType("text/html"));
+}
+
+// A page a preview cannot lay out whole is cut: past the count of tags,
+// words and characters other than ASCII before the piece that passes it, past the bytes before the tag or
+// inside the word there, never inside a character. A page within both bounds
+// is left as it is.
+TEST(PageTextTest, LongPagesAreCutBeforeThePieceThatPassesABound) {
+  const size_t kBytes = web::kMaxPreviewPageBytes, kPieces = web::kMaxPreviewPagePieces;
+  auto times = [](size_t n, const std::string& unit) {
+    std::string s;
+    for (size_t i = 0; i < n; i++) s += unit;
+    return s;
+  };
+  const struct Case {
+    const char* what;
+    std::string page;
+    size_t expectedSize;  // after the cut; the page's own when it stays
+  } cases[] = {
+      {"a short page", "<p>one two</p>", 14},
+      {"words up to the count", times(kPieces, "x "), kPieces * 2},
+      {"one word more", times(kPieces + 1, "x "), kPieces * 2},
+      {"tags and words past the count", times(kPieces / 2 + 1, "<br>x"), kPieces / 2 * 5},
+      {"characters without blanks past the count", times(kPieces + 1, "写"), kPieces * 3},
+      {"a tag across the bytes", std::string(kBytes - 2, 'w') + " <b>x</b>", kBytes - 1},
+      {"words across the bytes", times(kBytes / 100 + 1, std::string(99, 'w') + " "), kBytes},
+      {"a character across the bytes", "<p>" + std::string(kBytes - 4, 'a') + "写真</p>", kBytes - 1},
+  };
+  for (const Case& c : cases) {
+    std::string page = c.page;
+    EXPECT_EQ(web::CutPageForPreview(&page), c.expectedSize != c.page.size()) << c.what;
+    EXPECT_EQ(page.size(), c.expectedSize) << c.what;
+    EXPECT_EQ(page, c.page.substr(0, page.size())) << c.what;
+    EXPECT_TRUE(bfwin::IsValidUtf8(page)) << c.what;
+  }
 }
 
 TEST(InternetShortcutTest, AddressIsTheUrlLineOfTheShortcutSection) {

@@ -22,6 +22,7 @@
 #include "ShellTestEnv.h"
 #include "StandIns.h"
 #include "TestSupport.h"
+#include "PageText.h"
 #include "WebView.h"
 #include "bftest/testing.h"
 #include "ximage.h"
@@ -743,6 +744,33 @@ TEST_F(WebViewTest, LongPagesScrollWithTheWheelAndTheKeys) {
     m_view.SendMessage(s.msg, s.wParam, 0);
     EXPECT_EQ(s.top, m_view.GetScrollTop()) << s.msg << " " << s.wParam;
   }
+}
+
+// A page longer than a preview lays out shows its beginning, with its title,
+// and a line after the last of it saying that the preview ends there; what
+// lies past the cut is not laid out.
+TEST_F(WebViewTest, APageTooLongForAPreviewShowsItsBeginningAndSaysWhereItEnds) {
+  const size_t kRows = web::kMaxPreviewPagePieces / 3 + 100;  // a tag, a word and a tag each
+  std::string page = "<html><head><title>長いﾍﾟｰｼﾞ</title></head><body style=\"margin:0\">";
+  for (size_t i = 0; i < kRows; i++) page += "<div style=\"height:1px;overflow:hidden\">x</div>";
+  page += "<div style=\"background-color:#ff0000;height:20px\"></div></body></html>";
+  ShowLocal("long.html", page);
+  EXPECT_EQ("長いﾍﾟｰｼﾞ", Text());
+  EXPECT_LT(m_view.GetPageHeight(), static_cast<int>(kRows)) << "the rows past the cut are not laid out";
+  m_view.SendMessage(WM_KEYDOWN, VK_END, 0);
+  auto pic = Picture("web-page-cut");
+  ASSERT_TRUE(pic);
+  EXPECT_GT(Find(pic, RGB(0xff, 0xff, 0xe1)).Height(), 10) << "the line that says so";
+  EXPECT_EQ(INT_MAX, Find(pic, kRed).left);
+
+  // A page within the bounds shows whole, without the line.
+  ShowLocal("short.html", "<html><body style=\"margin:0\"><div style=\"background-color:#ff0000;height:20px\"></div></body></html>");
+  pic = Picture("web-page-whole");
+  ASSERT_TRUE(pic);
+  const CRect red = Find(pic, kRed);
+  EXPECT_EQ(0, red.top);
+  EXPECT_EQ(20, red.Height());
+  EXPECT_EQ(INT_MAX, Find(pic, RGB(0xff, 0xff, 0xe1)).left);
 }
 
 TEST_F(WebViewTest, ClickedLinksOpenInTheDesktopsBrowser) {

@@ -11,7 +11,8 @@
 // |                                  | type (their .desktop entries); the chosen one runs         |
 // | CMD.EXE /K, COMMAND.COM /K       | x-terminal-emulator -e (else xterm -e) running the program |
 // |                                  | and then the user's shell, as /K keeps the console open    |
-// | Internet Explorer                | xdg-open on the URL; x-www-browser when there is none      |
+// | Internet Explorer                | xdg-open on the URL, else sensible-browser, else           |
+// |                                  | x-www-browser; x-www-browser when there is no URL          |
 // | the shell's search on a folder   | catfish --path=F, else gnome-search-tool --path=F, else    |
 // |                                  | kfind F                                                    |
 //
