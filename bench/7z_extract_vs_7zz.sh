@@ -6,14 +6,20 @@
 #   small  BF_7Z_SMALL (14000) small files in a deep tree, where the cost per file shows;
 #   big    the corpus's text and program files (BF_BENCH_MB, 100, of the corpus).
 # Each is extracted by `7zz x -y -o<folder>` and by the program with the archive
-# dropped on it (headless, extraction into a folder of this script's own), in turns
-# (BF_BENCH_RUNS, 5), the median time and the highest peak kept; both outputs are
-# checked against the source. Then the system calls of one run each (strace -c -f):
-# the program's calls per file beside 7zz's.
+# dropped on it (headless, extraction into a folder of this script's own), in pairs
+# (BF_BENCH_RUNS, 5), both sides of a pair on the same two processors, one right
+# after the other: the ratio is the median of the pairs' own ratios, beside the
+# median times and the highest peak; both outputs are checked against the source.
+# With BF_BENCH_LOAD=N, N busy loops run on those processors all the while, as on a
+# loaded machine. Then the system calls of one run each (strace -c -f): the program's
+# calls per file beside 7zz's.
 #
 # Environment: BF_BUILD_DIR (build), BF_BENCH_DIR (/tmp/bf_7z_bench), BF_BENCH_RUNS,
-# BF_BENCH_CPUS (taskset's processor list for every command, such as 0,1).
+# BF_BENCH_CPUS (taskset's processor list for every command; 0,1 unless given),
+# BF_BENCH_LOAD (0), BF_7Z_CASES (the archives timed: "small big").
 set -euo pipefail
+export BF_BENCH_CPUS=${BF_BENCH_CPUS:-0,1}
+load=${BF_BENCH_LOAD:-0}
 
 cd "$(dirname "$0")/.."
 build=$(realpath "${BF_BUILD_DIR:-build}")
@@ -46,7 +52,26 @@ done
 
 program_copy "$work/program" "$work/ours" "$work/ours"
 
-for name in small big; do
+# The busy loops of a loaded machine, on the processors the commands run on.
+loops=()
+end_loops() { ((${#loops[@]} == 0)) || kill "${loops[@]}" 2>/dev/null || true; }
+trap end_loops EXIT
+for ((i = 0; i < load; i++)); do
+  taskset -c "$BF_BENCH_CPUS" sh -c 'while :; do :; done' &
+  loops+=($!)
+done
+((load == 0)) || echo "load: $load busy loops on processors $BF_BENCH_CPUS"
+
+# The median of the pairs' own ratios ours/peer.
+paired() {  # ours peer
+  awk -v a="${times_of[$1]}" -v b="${times_of[$2]}" 'BEGIN{n = split(a, x, " "); split(b, y, " "); m = 0
+    for (i = 1; i <= n; i++) if (y[i] > 0) r[++m] = x[i] / y[i]
+    if (m == 0) { print "n/a"; exit }
+    for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
+    printf "%.2f", (m % 2) ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2}'
+}
+
+for name in ${BF_7Z_CASES:-small big}; do
   archive="$work/$name.7z"
   echo "$name: $(find "$work/$name" -type f | wc -l) files, $(du -sh --apparent-size "$work/$name" | cut -f1), $(stat -c %s "$archive") bytes packed"
   # Each case's output goes before its run, untimed.
@@ -65,7 +90,7 @@ for name in small big; do
   times_of[ours_$name]=${times_of[ours]}
   echo "  7zz x:       ${secs[peer_$name]} s, ${mem[peer_$name]} KB, ${check[peer_$name]}"
   echo "  BrineFarrow: ${secs[ours_$name]} s, ${mem[ours_$name]} KB, ${check[ours_$name]}"
-  echo "  ratio ours/7zz x: $(ratio "ours_$name" "peer_$name") (runs $(spread "ours_$name" "peer_$name"))"
+  echo "  ratio ours/7zz x: $(paired "ours_$name" "peer_$name") paired, $(ratio "ours_$name" "peer_$name") of the medians (pairs $(spread "ours_$name" "peer_$name"))"
 done
 
 # System calls per file of the small archive: the program's run (7zz's child included)

@@ -32,7 +32,59 @@ void EachFileOutput(const WriterFormat& format, const CompressRequest& request,
     strBase = strFileName;
 }
 
+// What the program wrote under run.strWritten (volumes and its own work file
+// "<name>.tmp" included) goes; FALSE when something of it could not be removed.
+BOOL RemoveWritten(const ProgramRun& run) {
+  const CStringArray none;
+  return CExternalArchiver::RemoveNewArchiveFiles(run.strWritten, none);
+}
+
+// An archive being added to is copied under run.strWritten for the program to add to.
+BOOL StartWritten(const ProgramRun& run) {
+  const DWORD nAttributes = ::GetFileAttributes(run.strArchive);
+  if (nAttributes == INVALID_FILE_ATTRIBUTES || (nAttributes & FILE_ATTRIBUTE_DIRECTORY)) return TRUE;
+  return ::CopyFile(run.strArchive, run.strWritten, TRUE);
+}
+
+// Each file the program wrote under run.strWritten takes the archive's name with the
+// same ending ("~bf1a2b3c4d.7z.002" becomes "pack.7z.002"), the archive itself last,
+// so that it appears once its volumes are there. FALSE when one could not be renamed.
+BOOL EndWritten(const ProgramRun& run) {
+  CStringArray written;
+  CExternalArchiver::ListArchiveFiles(run.strWritten, written);
+  const CString strName = GetFileName(run.strWritten);
+  const CString strFolder = run.strWritten.Left(run.strWritten.GetLength() - strName.GetLength());
+  const CString strFrom = RemoveExtension(strName);
+  const CString strTo = RemoveExtension(GetFileName(run.strArchive));
+  BOOL bRenamed = TRUE;
+  for (int nPass = 0; nPass < 2; ++nPass) {
+    for (int i = 0; i < written.GetSize(); ++i) {
+      if ((written[i] == strName) != (nPass == 1)) continue;
+      const CString strTarget = strFolder + strTo + written[i].Mid(strFrom.GetLength());
+      if (!::MoveFileEx(strFolder + written[i], strTarget, MOVEFILE_REPLACE_EXISTING)) bRenamed = FALSE;
+    }
+  }
+  return bRenamed;
+}
+
 }  // namespace
+
+CString BesideName(const CString& strArchive) {
+  const CString strName = GetFileName(strArchive);
+  const CString strFolder = strArchive.Left(strArchive.GetLength() - strName.GetLength());
+  const int nDot = strName.ReverseFind('.');
+  const CString strExtension = nDot > 0 ? strName.Mid(nDot) : CString();
+  CString strBeside;
+  for (int i = 0; i < 100; ++i) {
+    DWORD nRandom = 0;
+    if (!RtlGenRandom(&nRandom, sizeof nRandom)) nRandom = ::GetTickCount() + i;
+    strBeside.Format("%s~bf%08lx%s", (LPCTSTR)strFolder, (unsigned long)nRandom, (LPCTSTR)strExtension);
+    CStringArray taken;
+    CExternalArchiver::ListArchiveFiles(strBeside, taken);
+    if (taken.GetSize() == 0) break;
+  }
+  return strBeside;
+}
 
 CString TooLargeText(const WriterFormat& format, int nAt, RunKind kind) {
   if (format.nTooLargeBy[kind]) return UiText(format.nTooLargeBy[kind]);
@@ -208,7 +260,21 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const Compr
   for (const ProgramRun& run : runs) {
     for (int i = 0; i < run.refused.GetSize(); ++i) context.log.Add(UiText(format.nRefusedLog) + run.refused[i] + "\r\n");
     if (run.nSources == 0) continue;
-    const EntryOutcome outcome = writer.RunProgram(request, context, run);
+    const BOOL bBeside = !run.strWritten.IsEmpty();
+    if (bBeside && !StartWritten(run)) {
+      TellDiscarded(UiText(kTextWriteFailed) + Ending(kind != kRunAll), RemoveWritten(run));
+      if (format.bFailureEndsRun) break;
+      continue;
+    }
+    EntryOutcome outcome = writer.RunProgram(request, context, run);
+    // A program ended by the run's stop (a signal, the display gone) ended early.
+    if (outcome != kEntryStopped && context.IsStopRequested()) outcome = kEntryStopped;
+    if (bBeside && outcome == kEntryWritten && !EndWritten(run)) {
+      TellDiscarded(UiText(kTextWriteFailed) + Ending(kind != kRunAll), RemoveWritten(run));
+      outcome = kEntryTold;
+    } else if (bBeside && outcome != kEntryWritten && !RemoveWritten(run)) {
+      TellDiscarded(CString(), FALSE);
+    }
     if (outcome == kEntryStopped) {
       // The archive is not there: the log says so, and a run from the command line
       // ends as a failed one.
@@ -224,15 +290,16 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const Compr
 BOOL CProgramWriter::RunShown(const CString& strProgram, const ProgramRun& run, int& nExit, BOOL& bStopped) {
   bStopped = FALSE;
   if (!CExternalArchiver::ShowsRuns()) return FALSE;
+  const CString& strWritten = run.strWritten.IsEmpty() ? run.strArchive : run.strWritten;
   CStringArray before;
-  CExternalArchiver::ListArchiveFiles(run.strArchive, before);
+  CExternalArchiver::ListArchiveFiles(strWritten, before);
   const CString strCaption =
       "[" + GetFileName(strProgram) + "] " + GetFileName(run.strArchive) + UiText(kTextCreating);
   nExit = CExternalArchiver::RunInWindow(strProgram, run.args, run.strFolder.IsEmpty() ? NULL : (LPCTSTR)run.strFolder,
                                          run.strInput.IsEmpty() ? NULL : &run.strInput, strCaption);
   if (nExit != CExternalArchiver::kStopped) return TRUE;
   bStopped = TRUE;
-  TellDiscarded(CString(), CExternalArchiver::RemoveNewArchiveFiles(run.strArchive, before));
+  TellDiscarded(CString(), CExternalArchiver::RemoveNewArchiveFiles(strWritten, before));
   return TRUE;
 }
 

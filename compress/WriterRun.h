@@ -69,7 +69,8 @@
 //   ProgramRuns      the runs of the program that make the run's archives
 //   RunProgram       one of them, its exit judged and any failure told; with a
 //                    screen it runs in the outside program's window (RunShown),
-//                    whose stop ends the run (kEntryStopped)
+//                    whose stop ends the run (kEntryStopped), as a stop of the run
+//                    context does (a signal, the display gone)
 #pragma once
 
 #include <afx.h>
@@ -157,9 +158,20 @@ struct ProgramRun {
   CString strInput;
   CString strFolder;
   CString strArchive;
+  // Where the program writes the archive, as its arguments name it: a name of the
+  // run's own beside strArchive (BesideName), which becomes strArchive once the
+  // program has ended well and is removed after a stop or a failure, so that nothing
+  // cut ever lies under the archive's name; an archive being added to is copied
+  // there first and keeps its old content until the new one is whole. Empty where
+  // the program writes strArchive itself.
+  CString strWritten;
   CStringArray refused;
   int nSources = 0;
 };
+
+// A name in strArchive's folder, with its extension (the program tells the kind of
+// archive by it), that no file has, nor a volume or work file of it.
+CString BesideName(const CString& strArchive);
 
 class CWriterRun;
 
@@ -219,8 +231,9 @@ protected:
   // Where somebody sees the screen, runs strProgram for one archive in a window that
   // shows what it writes and whose stop button ends it, and gives TRUE with its exit
   // code in nExit (-1 when it could not be started). A stopped program's files of
-  // its archive are removed (a failure to remove them told): bStopped, and the run
-  // ends. FALSE without a screen: nothing ran, the format runs the program itself.
+  // its archive (under run.strWritten where it writes there) are removed (a failure
+  // to remove them told): bStopped, and the run ends. FALSE without a screen: nothing
+  // ran, the format runs the program itself.
   BOOL RunShown(const CString& strProgram, const ProgramRun& run, int& nExit, BOOL& bStopped);
 
 private:

@@ -160,8 +160,6 @@ std::unique_ptr<CExtractRun::KeptEntry> CExtractRun::KeepEntry() { return nullpt
 
 void CExtractRun::RestoreEntry(const KeptEntry*) {}
 
-BOOL CExtractRun::FolderTimeAtEnd(const CString&, FILETIME&) { return FALSE; }
-
 BOOL CExtractRun::ChooseSelectedFolders(short nOpenMode, const CString* pEntryNames, int nEntryCount, BOOL bFlat,
                                       const CString& strFolderName, const CString& strWorkFolder) {
   const PrescanResult prescan =
@@ -327,11 +325,6 @@ void CExtractRun::SetFolderTimes() {
     return true;
   });
   m_folderTimes.Clear();
-  for (const FolderTimeAtEndRecord& folder : m_folderTimesAtEnd) {
-    FILETIME ftTime;
-    if (FolderTimeAtEnd(folder.strName, ftTime)) SetFolderTime(m_strBase + folder.strPath, ftTime);
-  }
-  m_folderTimesAtEnd.clear();
 }
 
 void CExtractRun::ForgetMadeFolders() {
@@ -684,9 +677,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
       ++m_nEntriesMade;
       ForgetMadeFolders();
     }
-    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bTimeAtEnd && !strTarget.IsEmpty()) {
-      m_folderTimesAtEnd.push_back({strPath.Mid(m_strBase.GetLength()), m_entry.strName});
-    } else if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty()) {
+    if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty()) {
       char szTime[17];
       std::snprintf(szTime, sizeof szTime, "%08lX%08lX", static_cast<unsigned long>(m_entry.ftTime.dwHighDateTime),
                     static_cast<unsigned long>(m_entry.ftTime.dwLowDateTime));

@@ -91,7 +91,6 @@ struct ReaderEntry {
   CString strLevel;        // the progress window's level text (the method)
   BOOL bHasTime = FALSE;   // ftTime is set on the written file as it is closed
   FILETIME ftTime = {0, 0};
-  BOOL bTimeAtEnd = FALSE;  // a folder's time is known only after the walk (FolderTimeAtEnd)
 };
 
 // One entry of a reader's listing, for the archive views.
@@ -200,9 +199,6 @@ protected:
   // entry waits in the staging folder; NULL when they need nothing of their own.
   virtual std::unique_ptr<KeptEntry> KeepEntry();
   virtual void RestoreEntry(const KeptEntry* pKept);
-  // The time of a folder entry whose NextEntry set bTimeAtEnd, asked once the walk is
-  // over; FALSE leaves the folder's time as it is.
-  virtual BOOL FolderTimeAtEnd(const CString& strName, FILETIME& ftTime);
   // Removes the folders the run made that are empty again (after a format took back
   // the files it had put in them).
   void RemoveMadeFolders() { m_folders.RemoveMadeFolders(); }
@@ -328,12 +324,6 @@ private:
   // a move into the automatic folder changes. Each record is the time as 16 hex
   // digits, then the path: a folder entry costs little more than its name.
   CPackedRecords m_folderTimes;
-  // Those whose time FolderTimeAtEnd gives, by the stored name.
-  struct FolderTimeAtEndRecord {
-    CString strPath;
-    CString strName;
-  };
-  std::vector<FolderTimeAtEndRecord> m_folderTimesAtEnd;
   // The files this run wrote, by the entry name that a hard link gives (as its path
   // below the destination), each with where it went below m_strBase: a link is only
   // ever a copy of what the run itself wrote, never of a file it found there. Kept

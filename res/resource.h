@@ -1687,6 +1687,7 @@
 #define IDS_ZIP_LOG_MORE_UNMET 27131
 #define IDS_ZIP_PASSWORD_NOTE 27132
 #define IDS_READER_FOLDER_FAILED 27133
+#define IDS_READER_LOG_BAD_NAME 27977
 
 // ---- The writers' and compress dialogs' texts (compress_texts.rc) ----
 #define IDS_WRITER_ENDS_RUN 27300

@@ -114,7 +114,8 @@ writer::EntryOutcome CExternalWriter::RunProgram(const CompressRequest&, CRunCon
                 ? CExternalArchiver::Run(m_strProgram, run.args, lpszFolder)
                 : CExternalArchiver::RunForOutput(m_strProgram, run.args, lpszFolder, run.strInput, strOutput);
   }
-  if (bStopped) return writer::kEntryStopped;
+  // A stop of the run (a signal, the display gone) ended the program: its exit says nothing.
+  if (bStopped || context.IsStopRequested()) return writer::kEntryStopped;
   return CExternalArchiver::JudgeExit(nExit, context.log, run.strArchive) ? writer::kEntryWritten : writer::kEntryTold;
 }
 
@@ -172,9 +173,10 @@ void C7zCompress::BuildRun(const CompressRequest& request, const CString& strPas
     run.strInput = strPassword + "\n" + strPassword;
   }
   run.strArchive = request.strOutputFolder + strBase + (request.options.sevenZip.nMode == 1 ? ".7z" : ".zip");
+  run.strWritten = writer::BesideName(run.strArchive);
   // Nothing after "--" is a switch: neither the archive nor a source named "-x".
   run.args.Add("--");
-  run.args.Add(CExternalArchiver::PathArgument(run.strArchive));
+  run.args.Add(CExternalArchiver::PathArgument(run.strWritten));
   run.refused.RemoveAll();
   run.nSources = 0;
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(ProgramName(strFolder, sources[i]), sources[i], run);
@@ -265,8 +267,9 @@ void CRarCompress::BuildRun(const CompressRequest& request, const CString& strPa
   }
   if (!strArchiveFolder.IsEmpty()) args.Add("-ap" + strArchiveFolder);
   run.strArchive = request.strOutputFolder + strBase + ".rar";
+  run.strWritten = writer::BesideName(run.strArchive);
   args.Add("--");
-  args.Add(CExternalArchiver::PathArgument(run.strArchive));
+  args.Add(CExternalArchiver::PathArgument(run.strWritten));
   run.refused.RemoveAll();
   run.nSources = 0;
   for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);

@@ -1,5 +1,6 @@
 #include "SevenZipListing.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -83,6 +84,36 @@ CString ShownDate(const std::string& stamp) {
   return CString(date.data(), static_cast<int>(date.size()));
 }
 
+// "2005-10-06 12:34:56.1234567" (the fraction in 100 ns steps) as a FILETIME of the
+// same clock; FALSE for a field that is no such stamp.
+BOOL StampTime(const std::string& stamp, FILETIME& ftTime) {
+  static const char kForm[] = "dddd-dd-dd dd:dd:dd";
+  if (stamp.size() < sizeof kForm - 1) return FALSE;
+  for (size_t i = 0; i < sizeof kForm - 1; ++i)
+    if (kForm[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(stamp[i])) : stamp[i] != kForm[i]) return FALSE;
+  const auto number = [&stamp](size_t nAt, size_t nDigits) {
+    return static_cast<WORD>(std::strtoul(stamp.substr(nAt, nDigits).c_str(), NULL, 10));
+  };
+  SYSTEMTIME st = {};
+  st.wYear = number(0, 4);
+  st.wMonth = number(5, 2);
+  st.wDay = number(8, 2);
+  st.wHour = number(11, 2);
+  st.wMinute = number(14, 2);
+  st.wSecond = number(17, 2);
+  if (!::SystemTimeToFileTime(&st, &ftTime)) return FALSE;
+  ULONGLONG nFraction = 0;
+  if (stamp.size() > 20 && stamp[19] == '.') {
+    const std::string digits = (stamp.substr(20, 7) + "0000000").substr(0, 7);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return FALSE;
+    nFraction = std::strtoull(digits.c_str(), NULL, 10);
+  }
+  const ULONGLONG nTime = (static_cast<ULONGLONG>(ftTime.dwHighDateTime) << 32 | ftTime.dwLowDateTime) + nFraction;
+  ftTime.dwLowDateTime = static_cast<DWORD>(nTime);
+  ftTime.dwHighDateTime = static_cast<DWORD>(nTime >> 32);
+  return TRUE;
+}
+
 // The technical form: after the separator, each entry's fields, each starting with
 // its "Path"; the program writes a line end in a name as '_', so no name adds a field.
 void ParseTechnical(const std::vector<std::string>& lines, size_t nFirst, SevenZipListing& listing) {
@@ -111,6 +142,7 @@ void ParseTechnical(const std::vector<std::string>& lines, size_t nFirst, SevenZ
       listing.nTotalPacked += pEntry->nPackedSize;
     } else if (key == "Modified") {
       pEntry->strDate = ShownDate(value);
+      pEntry->bHasTime = StampTime(value, pEntry->ftLocal);
     } else if (key == "Folder") {
       pEntry->bFolder = value == "+";
     } else if (key == "Attributes") {

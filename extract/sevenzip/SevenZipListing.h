@@ -17,6 +17,10 @@ struct SevenZipListing {
     ULONGLONG nSize = 0;
     ULONGLONG nPackedSize = 0;
     CString strDate;  // "yy/mm/dd hh:mm"
+    // The time as the program prints it (technical form only): its local time, which
+    // it takes with the offset its zone has now, whatever the date, as Windows does.
+    BOOL bHasTime = FALSE;
+    FILETIME ftLocal = {0, 0};
     BOOL bLink = FALSE;       // a symbolic link (technical form only)
     BOOL bEncrypted = FALSE;  // its data needs the password (technical form only)
   };

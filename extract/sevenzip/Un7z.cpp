@@ -30,6 +30,9 @@ const ReaderFormat kFormat = {0, 0, 0, "\\", TRUE, FALSE, TRUE, FALSE, FALSE, TR
 
 const short kOpenIntoFolder = 2;
 
+// An entry whose name the system cannot write.
+const UINT kLogBadName = IDS_READER_LOG_BAD_NAME;
+
 // The program's own form of an entry name: '/' between levels.
 CString ProgramEntryName(const CString& strEntry) {
   CString str = strEntry;
@@ -48,6 +51,22 @@ CString WithoutBackslash(const CString& strFolder) {
 std::string KeyOf(const SevenZipListing::Entry& entry) {
   const CString strProgram = ProgramEntryName(entry.strName) + (entry.bFolder ? "/" : "");
   return std::string(static_cast<LPCTSTR>(strProgram), strProgram.GetLength());
+}
+
+// The program prints a time in its local time with the offset its zone has now,
+// whatever the time's own date (as Windows does): taking that offset off again gives
+// the stored time exactly, where the offset of the date would be an hour off across
+// a change of summer time.
+FILETIME ProgramTimeToFileTime(const FILETIME& ftLocal) {
+  FILETIME ftNow, ftLocalNow;
+  ::GetSystemTimeAsFileTime(&ftNow);
+  if (!::FileTimeToLocalFileTime(&ftNow, &ftLocalNow)) return ftLocal;
+  const auto value = [](const FILETIME& ft) { return static_cast<LONGLONG>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime; };
+  const ULONGLONG nTime = static_cast<ULONGLONG>(value(ftLocal) - (value(ftLocalNow) - value(ftNow)));
+  FILETIME ftTime;
+  ftTime.dwLowDateTime = static_cast<DWORD>(nTime);
+  ftTime.dwHighDateTime = static_cast<DWORD>(nTime >> 32);
+  return ftTime;
 }
 
 }  // namespace
@@ -260,15 +279,13 @@ BOOL CUn7z::NextEntry() {
   m_entry.strName = listed.strName;
   m_entry.nKind = listed.bLink ? ReaderEntry::kLink : listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
   // A folder is made once the program has made it and gone on, so that the walk finds
-  // what the program found there; it keeps the time the program gave it, and a file
-  // keeps its own as it moves.
+  // what the program found there. It gets its stored time once the run has put its
+  // files in: the work folder's copy has lost it by then, to the files moved out of it
+  // after the program set it. A file keeps its own time as it moves.
   if (listed.bFolder && m_nProgram == kRunning && !WaitUntilFinished(item.nListed)) FinishProgram();
-  m_entry.bTimeAtEnd = listed.bFolder && m_nProgram == kRunning;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (listed.bFolder && m_nProgram == kExtracted &&
-      ::GetFileAttributesEx(m_strWork + EntryPathOnDisk(listed.strName), GetFileExInfoStandard, &data)) {
+  if (listed.bFolder && listed.bHasTime) {
     m_entry.bHasTime = TRUE;
-    m_entry.ftTime = data.ftLastWriteTime;
+    m_entry.ftTime = ProgramTimeToFileTime(listed.ftLocal);
   }
   return TRUE;
 }
@@ -283,6 +300,11 @@ CUn7z::Refusal CUn7z::RefusalOf(int nListed) const {
       if (m_links.count(name.substr(0, nLevel))) return kRefusedBelowLink;
   }
   if (!IsSafeEntryPath(listed.strName)) return kRefusedUnsafe;
+  // A name holding a character no Windows name may hold, as the program's stand-in
+  // (U+F000 + the character): the program writes the stand-in itself, where this
+  // system's form of the name is the character.
+  const std::string name(static_cast<LPCTSTR>(listed.strName), listed.strName.GetLength());
+  if (bfwin::WinNameToPosix(name) != name) return kRefusedName;
   if (listed.bEncrypted && m_bWithoutPassword) return kRefusedLocked;
   return kNotRefused;
 }
@@ -312,6 +334,9 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
       // Like every entry not written, it makes the run a failure: no result folder is opened.
       m_strResultFolder = "";
       AppendErrorLog(UiText(kLogPasswordCancelled) + m_entry.strName + "\r\n");
+      return kPassOver;
+    case kRefusedName:
+      AppendErrorLog(UiText(kLogBadName) + m_entry.strName + "\r\n");
       return kPassOver;
     case kRefusedUnsafe:  // the run's path check logs it
     case kNotRefused:
@@ -378,14 +403,6 @@ BOOL CUn7z::FinishProgram() {
   }
   m_movedWhileRunning.clear();
   m_nProgram = kExtracted;
-  return TRUE;
-}
-
-BOOL CUn7z::FolderTimeAtEnd(const CString& strName, FILETIME& ftTime) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!FinishProgram() || !::GetFileAttributesEx(m_strWork + EntryPathOnDisk(strName), GetFileExInfoStandard, &data))
-    return FALSE;
-  ftTime = data.ftLastWriteTime;
   return TRUE;
 }
 

@@ -67,8 +67,6 @@ private:
   // A run whose every entry was refused has no result folder; the work folder goes.
   void CloseArchive() override;
   BOOL IsArchiveOpen() override;
-  // A folder gets the time the program gave it, which it sets once it has extracted all.
-  BOOL FolderTimeAtEnd(const CString& strName, FILETIME& ftTime) override;
 
   // Runs the program into a fresh work folder; FALSE, after its message, when it failed.
   // Without a password the program runs on while the walk moves in each file it has
@@ -85,8 +83,9 @@ private:
   // The program's run, with the password on its standard input when one is given.
   int RunProgram(const CStringArray& args, const CString* pPassword, CString& strOutput);
   // What the walk refuses of a listed entry before the program sees it: a link, a
-  // name below a link, a name outside the folder, an encrypted entry without its password.
-  enum Refusal { kNotRefused, kRefusedLink, kRefusedBelowLink, kRefusedUnsafe, kRefusedLocked };
+  // name below a link, a name outside the folder, a name the system cannot write, an
+  // encrypted entry without its password.
+  enum Refusal { kNotRefused, kRefusedLink, kRefusedBelowLink, kRefusedUnsafe, kRefusedName, kRefusedLocked };
   Refusal RefusalOf(int nListed) const;
   CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();

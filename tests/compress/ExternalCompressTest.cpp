@@ -59,13 +59,23 @@ protected:
     std::vector<std::string> lines;
     const std::string text = bftest::ReadFileBytes(m_dir.PosixPath("record"));
     size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(text.substr(start, end - start));
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = text.substr(start, end - start);
+      // The archive is written under a name of the run's own beside it, "~bf" and
+      // eight random hexadecimal digits.
+      const std::string beside = Out("~bf");
+      if (line.compare(0, beside.size(), beside) == 0 && line.size() >= beside.size() + 8 &&
+          line.find_first_not_of("0123456789abcdef", beside.size()) >= beside.size() + 8)
+        line.replace(beside.size(), 8, "*");
+      lines.push_back(line);
+    }
     fs::remove(m_dir.PosixPath("record"));
     return lines;
   }
   std::string Cur(const std::string& rel = "") { return m_dir.PosixPath("cur") + (rel.empty() ? "" : "/" + rel); }
   std::string Out(const std::string& name) { return m_dir.PosixPath("out/" + name); }
+  // The name the program writes the archive under, as Recorded() gives it.
+  std::string Beside(const std::string& extension) { return Out("~bf*" + extension); }
 
   bftest::TempDir m_dir;
   bftest::Script m_script;
@@ -103,7 +113,7 @@ TEST_F(ExternalCompressTest, RarOptionsBecomeSwitches) {
     bftest::Writing(writer).CompressAll(&settings, names, 1, 1);
     Args expected = {Cur(), "a", "-ep"};
     expected.insert(expected.end(), c.switches.begin(), c.switches.end());
-    expected.insert(expected.end(), {"--", Out("pack.rar"), Cur("a.txt")});
+    expected.insert(expected.end(), {"--", Beside(".rar"), Cur("a.txt")});
     EXPECT_EQ(Recorded(), expected);
   }
   EXPECT_TRUE(m_script.MessageBoxes().empty());
@@ -115,17 +125,17 @@ TEST_F(ExternalCompressTest, RarSourceKinds) {
     CRarCompress writer;
     m_settings.m_bCompressAutoFolder = TRUE;
     bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "-appack", "--", Out("pack.rar"), Cur("-a.txt")}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "-appack", "--", Beside(".rar"), Cur("-a.txt")}));
   }
   {
     CRarCompress writer;
     bftest::Writing(writer).CompressAll(&m_settings, names, 3, 2);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("pack.rar"), Cur()}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Beside(".rar"), Cur()}));
   }
   {
     CRarCompress writer;
     bftest::Writing(writer).CompressAll(&m_settings, names, 3, 3);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("pack.rar"), Cur("-a.txt"),
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Beside(".rar"), Cur("-a.txt"),
                                 Cur("sub"), Cur("c d.txt")}));
   }
   {
@@ -133,13 +143,13 @@ TEST_F(ExternalCompressTest, RarSourceKinds) {
     m_settings.m_bCompressAutoFolder = FALSE;
     CString two[] = {"-a.txt", "c d.txt"};
     bftest::Writing(writer).CompressEachFile(&m_settings, two, 2);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "--", Out("c d.rar"), Cur("c d.txt")}))
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep", "-m5", "-md4096k", "--", Beside(".rar"), Cur("c d.txt")}))
         << "the record holds the last run";
   }
   {
     CRarCompress writer;
     bftest::Writing(writer).CompressEachFolder(&m_settings, names, 3);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Out("sub.rar"), Cur("sub")}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-ep1", "-m5", "-md4096k", "--", Beside(".rar"), Cur("sub")}));
   }
 }
 
@@ -162,7 +172,7 @@ TEST_F(ExternalCompressTest, RarPasswordIsTypedIntoRarAndHeaderEncryptionUsesHp)
     CString names[] = {"a.txt"};
     bftest::Writing(writer).CompressAll(&settings, names, 1, 1);
     const Args args = Recorded();
-    EXPECT_EQ(args, (Args{Cur(), "a", "-ep", "-m5", "-md4096k", bHeaders ? "-hp" : "-p", "--", Out("pack.rar"), Cur("a.txt")}));
+    EXPECT_EQ(args, (Args{Cur(), "a", "-ep", "-m5", "-md4096k", bHeaders ? "-hp" : "-p", "--", Beside(".rar"), Cur("a.txt")}));
     EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("record.in")), "pass word\npass word\n");
   }
   // Cancel runs nothing.
@@ -193,7 +203,7 @@ TEST_F(ExternalCompressTest, SevenZipPasswordIsTypedIntoSevenZipNeverAnArgument)
     CString names[] = {"a.txt"};
     bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
     const Args args = Recorded();
-    EXPECT_EQ(args, (Args{Cur(), "a", "-mx", "-bsp1", "-bb1", "-p", "--", Out("pack.7z"), "a.txt"}));
+    EXPECT_EQ(args, (Args{Cur(), "a", "-mx", "-bsp1", "-bb1", "-p", "--", Beside(".7z"), "a.txt"}));
     EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("record.in")), "pass word\npass word\n");
   }
   ASSERT_TRUE(bftest::NeedTool("7zz"));
@@ -209,26 +219,70 @@ TEST_F(ExternalCompressTest, SevenZipPasswordIsTypedIntoSevenZipNeverAnArgument)
   EXPECT_NE(bftest::RunTool("7zz t -bd -pwrong '" + Out("pack.7z") + "'", &out), 0) << out;
 }
 
+// 7-Zip adds to an archive that is there through a copy beside it, which takes the
+// archive's name once 7-Zip has ended well; a failing 7-Zip leaves the archive as it
+// was and nothing beside it.
+TEST_F(ExternalCompressTest, AnArchiveAddedToIsReplacedOnlyOnceTheNewOneIsWhole) {
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  std::string real;
+  ASSERT_EQ(bftest::RunTool("PATH='" + m_oldPath + "' command -v 7zz", &real), 0);
+  real = real.substr(0, real.find('\n'));
+  fs::remove(m_dir.PosixPath("bin/7zz"));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) bftest::WriteFileBytes(Cur(name), name);
+  std::string made0;
+  ASSERT_EQ(bftest::RunTool("cd '" + Cur() + "' && 7zz a -bd '" + Out("pack.7z") + "' a.txt", &made0), 0);
+  const auto outFiles = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_dir.PosixPath("out"))) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const auto listed = [this] {
+    std::string listing;
+    bftest::RunTool("7zz l -slt '" + Out("pack.7z") + "' | grep '^Path = ' | sort", &listing);
+    return listing;
+  };
+  {
+    C7zCompress writer;
+    CString names[] = {"b.txt"};
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+  }
+  EXPECT_EQ(outFiles(), std::vector<std::string>{"pack.7z"});
+  const std::string both = "Path = " + Out("pack.7z") + "\nPath = a.txt\nPath = b.txt\n";
+  EXPECT_EQ(listed(), both);
+  const std::string made = bftest::ReadFileBytes(Out("pack.7z"));
+
+  bftest::WriteFileBytes(m_dir.PosixPath("bin/7zz"), "#!/bin/sh\n'" + real + "' \"$@\" >/dev/null\nexit 2\n");
+  fs::permissions(m_dir.PosixPath("bin/7zz"), fs::perms::owner_all);
+  {
+    C7zCompress writer;
+    CString names[] = {"c.txt"};
+    bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+  }
+  EXPECT_EQ(m_script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(outFiles(), std::vector<std::string>{"pack.7z"});
+  EXPECT_EQ(bftest::ReadFileBytes(Out("pack.7z")), made);
+}
+
 TEST_F(ExternalCompressTest, SevenZipSourceKindsAndFormats) {
   CString names[] = {"-a.txt", "sub/b.txt"};
   m_settings.m_str7zCommand = "a -mx -ms=off";
   {
     C7zCompress writer;
     bftest::Writing(writer).CompressAll(&m_settings, names, 2, 1);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-ms=off", "-bsp1", "-bb1", "--", Out("pack.7z"), "-a.txt", "sub"}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-ms=off", "-bsp1", "-bb1", "--", Beside(".7z"), "-a.txt", "sub"}));
   }
   {
     C7zCompress writer;
     m_settings.m_n7zMode = 2;
     m_settings.m_str7zCommand = "a -tzip -mm=Deflate64";
     bftest::Writing(writer).CompressAll(&m_settings, names, 2, 2);
-    EXPECT_EQ(Recorded(), (Args{m_dir.Posix(), "a", "-tzip", "-mm=Deflate64", "-bsp1", "-bb1", "--", Out("pack.zip"), "cur"}))
+    EXPECT_EQ(Recorded(), (Args{m_dir.Posix(), "a", "-tzip", "-mm=Deflate64", "-bsp1", "-bb1", "--", Beside(".zip"), "cur"}))
         << "the folder itself, from its parent";
   }
   {
     C7zCompress writer;
     bftest::Writing(writer).CompressEachFolder(&m_settings, names, 2);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-tzip", "-mm=Deflate64", "-bsp1", "-bb1", "--", Out("sub.zip"), "sub"}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-tzip", "-mm=Deflate64", "-bsp1", "-bb1", "--", Beside(".zip"), "sub"}));
   }
 }
 
@@ -252,7 +306,7 @@ TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
     CRunContext context;
     CErrorLog& log = context.log;
     bftest::WriterCall<decltype(writer)>(writer, context).CompressAll(&m_settings, names, 2, 1);
-    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bsp1", "-bb1", "--", Out("pack.7z"), "ok.txt"}));
+    EXPECT_EQ(Recorded(), (Args{Cur(), "a", "-mx", "-bsp1", "-bb1", "--", Beside(".7z"), "ok.txt"}));
     EXPECT_EQ(std::string(log.GetText()), "[ﾜｲﾙﾄﾞｶｰﾄﾞを含む名前]->" + std::string(strStar) + "\r\n");
   }
   {

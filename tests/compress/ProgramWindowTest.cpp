@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -125,20 +127,22 @@ protected:
 
 TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgramAndTheRun) {
   using Run = std::function<void(bftest::JobSettings&, CRunContext&, CString*, int)>;
+  // rar and 7-Zip write under a name of the run's own beside the archive.
   const struct {
     const char* program;
     const char* extension;
+    bool bBeside;
     Run run;
   } programs[] = {
-      {"rar", ".rar", [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
+      {"rar", ".rar", true, [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
          CRarCompress writer;
          bftest::WriterCall<CRarCompress>(writer, context).CompressEachFile(&s, names, n);
        }},
-      {"7zz", ".7z", [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
+      {"7zz", ".7z", true, [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
          C7zCompress writer;
          bftest::WriterCall<C7zCompress>(writer, context).CompressEachFile(&s, names, n);
        }},
-      {"gcac", ".gca", [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
+      {"gcac", ".gca", false, [](bftest::JobSettings& s, CRunContext& context, CString* names, int n) {
          CGcaCompress writer;
          bftest::WriterCall<CGcaCompress>(writer, context).CompressEachFile(&s, names, n);
        }},
@@ -196,7 +200,19 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
       EXPECT_TRUE(bftest::WaitUntil([&] { return ProcessEnded(pid.substr(0, pid.find('\n'))); }));
       EXPECT_FALSE(::IsWindow(hDlg));
-      EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("runs")), archive + "\n") << "the second file's run never began";
+      const std::string runs = bftest::ReadFileBytes(m_dir.PosixPath("runs"));
+      if (program.bBeside) {
+        const std::string beside = Out("~bf");
+        EXPECT_TRUE(runs.size() == beside.size() + 8 + std::strlen(program.extension) + 1 &&
+                    runs.compare(0, beside.size(), beside) == 0 &&
+                    runs.find_first_not_of("0123456789abcdef", beside.size()) == beside.size() + 8 &&
+                    runs.compare(beside.size() + 8, std::string::npos, std::string(program.extension) + "\n") == 0)
+            << runs << " the second file's run never began";
+      } else {
+        EXPECT_EQ(runs, archive + "\n") << "the second file's run never began";
+      }
+      EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.PosixPath("out")), fs::directory_iterator()),
+                bExtending ? 1 : 0) << "nothing beside the archive";
       EXPECT_EQ(std::string(context.log.GetText()), "[作成中止]->" + bftest::WinPathOf(archive) + "\r\n");
       EXPECT_FALSE(fs::exists(archive + ".tmp"));
       if (bExtending) {
@@ -225,7 +241,7 @@ TEST_F(ProgramWindowTest, AProgramThatWritesWithoutEndIsStoppedAllTheSame) {
   EXPECT_TRUE(bftest::WaitUntil(
       [&] { return ::SendMessage(hList, LB_GETCOUNT, 0, 0) == CProgramProgressDlg::kMaxLines; }));
   EXPECT_TRUE(StopRun(hDlg)) << "the stop was not seen";
-  EXPECT_FALSE(fs::exists(Out("pack.7z")));
+  EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("out")));
 }
 
 // The window's lines are the program's own, drawn as its console would; a
@@ -275,8 +291,10 @@ TEST_F(ProgramWindowTest, WithoutAScreenNoWindowIsMade) {
   bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
   bfwin::SetNoScreen(false);
   EXPECT_EQ(bftest::ReadFileBytes(Out("pack.7z")), "made");
-  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("runs")), "a\n-mx\n-bd\n--\n" + Out("pack.7z") + "\na.txt\n")
-      << "no progress lines asked of 7-Zip";
+  std::string runs = bftest::ReadFileBytes(m_dir.PosixPath("runs"));
+  const size_t nBeside = runs.find(Out("~bf"));
+  if (nBeside != std::string::npos) runs.replace(nBeside + Out("~bf").size(), 8, "*");
+  EXPECT_EQ(runs, "a\n-mx\n-bd\n--\n" + Out("~bf*.7z") + "\na.txt\n") << "no progress lines asked of 7-Zip";
 }
 
 }  // namespace

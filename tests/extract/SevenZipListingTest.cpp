@@ -139,6 +139,19 @@ TEST(SevenZipListingTest, TechnicalListingTellsLinksAndEncryptedEntries) {
   EXPECT_EQ(encrypted, std::vector<std::string>{"locked.txt"});
   EXPECT_EQ(listing.nTotalSize, 17u);
   EXPECT_EQ(listing.nTotalPacked, 31u);
+  // The whole time, to its 100 ns steps, as the program printed it.
+  SYSTEMTIME st = {};
+  st.wYear = 2026;
+  st.wMonth = 12;
+  st.wDay = 16;
+  st.wHour = 10;
+  st.wMinute = 43;
+  st.wSecond = 7;
+  FILETIME ft;
+  ASSERT_TRUE(SystemTimeToFileTime(&st, &ft));
+  ASSERT_TRUE(listing.entries.back().bHasTime);
+  EXPECT_EQ((ULONGLONG)listing.entries.back().ftLocal.dwHighDateTime << 32 | listing.entries.back().ftLocal.dwLowDateTime,
+            ((ULONGLONG)ft.dwHighDateTime << 32 | ft.dwLowDateTime) + 2149805);
 
   // An archive without entries ends at the separator.
   const SevenZipListing empty = SevenZipListing::Parse("--\nPath = e.7z\nType = 7z\n\n----------\n");

@@ -271,6 +271,58 @@ TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles)
   }
 }
 
+// 7-Zip writes a new archive, or the one it adds to, under a name of the run's own
+// beside it: SIGTERM or SIGINT while it writes leaves no cut archive under the
+// archive's name and no work file, and an archive being added to stays as it was.
+TEST_F(ProgramDropTest, ASignalDuring7zCreationLeavesNoCutArchive) {
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  WriteIni(Win("out") + "\\", Win("outc") + "\\");
+  bftest::WriteFileBytes(m_dir.PosixPath("program/BrineFarrow.ini"),
+                         bftest::ReadFileBytes(m_dir.PosixPath("program/BrineFarrow.ini")) + "CompressType=9\r\n");
+  fs::create_directories(m_dir.PosixPath("in/box"));
+  {
+    std::ofstream(m_dir.PosixPath("in/box/big.bin")).close();
+  }
+  fs::resize_file(m_dir.PosixPath("in/box/big.bin"), 1ull << 30);
+  bftest::WriteFileBytes(m_dir.PosixPath("old/box/old.txt"), "the archive that was there\n");
+  ASSERT_EQ(std::system(("cd '" + m_dir.PosixPath("old") + "' && 7zz a -bd old.7z box >/dev/null").c_str()), 0);
+  const std::string old = bftest::ReadFileBytes(m_dir.PosixPath("old/old.7z"));
+  const auto files = [this] {
+    std::vector<std::string> names;
+    if (fs::exists(m_dir.PosixPath("outc")))
+      for (const auto& e : fs::recursive_directory_iterator(m_dir.PosixPath("outc")))
+        if (fs::is_regular_file(fs::symlink_status(e.path()))) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const auto writing = [&files] {
+    for (const std::string& name : files())
+      if (name.rfind("~bf", 0) == 0) return true;
+    return false;
+  };
+  for (const int signal : {SIGTERM, SIGINT}) {
+    for (const bool bAdding : {false, true}) {
+      SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM" : "SIGINT") + (bAdding ? ", adding" : ", a new archive"));
+      fs::remove_all(m_dir.PosixPath("outc"));
+      fs::create_directories(m_dir.PosixPath("outc"));
+      if (bAdding) bftest::WriteFileBytes(m_dir.PosixPath("outc/box.7z"), old);
+      const pid_t pid = Start({m_dir.PosixPath("in/box")});
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      bool ended = false;
+      while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && !writing()) usleep(200);
+      ASSERT_FALSE(ended) << "the run was over before it was seen writing: " << Output();
+      kill(pid, signal);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
+      EXPECT_EQ(files(), bAdding ? std::vector<std::string>{"box.7z"} : std::vector<std::string>{}) << Output();
+      if (bAdding) {
+        EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("outc/box.7z")), old);
+      }
+    }
+  }
+}
+
 TEST_F(ProgramDropTest, UnusableOutputFolderEndsTheProgramWithMinusOne) {
   bftest::WriteFileBytes(m_dir.PosixPath("blocker"), "a file where a folder should be");
   WriteIni(Win("out") + "\\", Win("blocker") + "\\sub\\");

@@ -522,8 +522,9 @@ TEST_F(SevenZipReaderPeerTest, HostileEntriesNeverLeaveTheDestination) {
 }
 
 // A name holding U+F05C, the private-use character that stands for '\\' in the
-// program's Windows names, names another file to the program than the one 7-Zip wrote:
-// the entry fails aloud, and the work folder goes with that file in it.
+// program's Windows names, names another file to the program than the one 7-Zip would
+// write: the entry is refused aloud as a name the system cannot write (the archive is
+// whole), and no work folder stays.
 TEST_F(SevenZipReaderPeerTest, ANamePrivateUseCharactersCannotReachLeavesNoWorkFolder) {
   bftest::WriteFileBytes(m_dir.PosixPath("pu/x\xEF\x81\x9Cy.txt"), "private use\n");
   bftest::WriteFileBytes(m_dir.PosixPath("pu/plain.txt"), "plain\n");
@@ -533,7 +534,33 @@ TEST_F(SevenZipReaderPeerTest, ANamePrivateUseCharactersCannotReachLeavesNoWorkF
   for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
     written.insert(item.path().lexically_relative(m_dir.PosixPath("out")).string());
   EXPECT_EQ(written, std::set<std::string>{"plain.txt"});
-  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[書庫破損]->x\xEF\x81\x9Cy.txt\r\n");
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[不正なﾌｧｲﾙ名]->x\xEF\x81\x9Cy.txt\r\n");
+}
+
+// Every folder gets its stored time once its files are in, nested ones that hold
+// files too (7zz's copies in the work folder lose theirs to the files moved out after
+// 7zz set them), in a zone whose summer time the stored dates straddle.
+TEST_F(SevenZipReaderPeerTest, EveryFolderKeepsItsStoredTime) {
+  const bftest::InZone zone("Europe/Berlin");
+  const struct {
+    const char* folder;
+    const char* stamp;
+  } folders[] = {{"top/a/b", "2003-02-05 06:07:08"}, {"top/a", "2002-07-04 05:06:07"},
+                 {"top/empty", "2004-08-06 07:08:09"}, {"top/z", "2005-03-07 08:09:10"},
+                 {"top", "2001-01-03 04:05:06"}};
+  for (const char* file : {"top/f0", "top/a/f1", "top/a/b/f2", "top/z/y1", "top/z/y2", "top/z/y3"})
+    bftest::WriteFileBytes(m_dir.PosixPath(std::string("timed/") + file), std::string(1000, 'x') + file);
+  fs::create_directories(m_dir.PosixPath("timed/top/empty"));
+  for (const auto& f : folders)
+    ASSERT_EQ(RunQuiet("touch -d '" + std::string(f.stamp) + " UTC' " + Quote(m_dir.PosixPath(std::string("timed/") + f.folder))), 0);
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("timed")) + " && 7zz a -bd ../timed.7z top >/dev/null"), 0);
+  ExtractAll("timed.7z");
+  EXPECT_TRUE(m_job.m_context.log.IsEmpty()) << m_job.m_context.log.GetText();
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.folder);
+    EXPECT_EQ(fs::last_write_time(m_dir.PosixPath(std::string("out/") + f.folder)),
+              fs::last_write_time(m_dir.PosixPath(std::string("timed/") + f.folder)));
+  }
 }
 
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
