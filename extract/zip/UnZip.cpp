@@ -171,7 +171,12 @@ int CUnZip::ReadLocalHeader() {
   if (!ReadLocalFields()) return kHeaderNone;
   const unsigned char* pName = reinterpret_cast<const unsigned char*>(m_strNameField.data());
   const size_t nNameBytes = m_strNameField.size();
-  if (nNameBytes == 0) return kHeaderFiller;
+  // Without a name: the filler that aligning tools write, stored and empty, or stray bytes.
+  if (nNameBytes == 0)
+    return m_header.nMethod == zipfmt::kMethodStore && m_header.nCrc == 0 && m_header.nPackedSize == 0 &&
+                   m_header.nSize == 0
+               ? kHeaderFiller
+               : kHeaderNone;
   const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, pName, nNameBytes);
   const BOOL bNulName = !bForeign && zipfmt::IsNulNamedHeader(m_header, pName, nNameBytes);
   if (!bForeign && !bNulName && !zipfmt::IsUsableHeader(m_header, pName, nNameBytes)) return kHeaderNone;
