@@ -63,6 +63,28 @@ bool IsZipLocalHeader(const unsigned char* p, size_t n) {
   return bKnownMethod || nVersion <= kMaxZipVersion;
 }
 
+bool IsZipArchiveStart(const unsigned char* p, size_t n) {
+  const auto le16 = [](const unsigned char* q) { return static_cast<size_t>(q[0] | q[1] << 8); };
+  static const unsigned char zeros[16] = {};
+  if (n >= 22 && memcmp(p, "PK\5\6", 4) == 0) {
+    // The disks, counts, size and place of the directory are all 0.
+    return memcmp(p + 4, zeros, sizeof(zeros)) == 0 && n <= 22 + le16(p + 20);
+  }
+  if (n >= 4 && (memcmp(p, "PK00", 4) == 0 || memcmp(p, "PK\7\x08", 4) == 0)) {
+    p += 4;
+    n -= 4;
+  }
+  // A filler is stored, empty and unnamed; its extra field is the room it fills.
+  while (n >= 30 && memcmp(p, "PK\3\4", 4) == 0 && le16(p + 26) == 0 && le16(p + 8) == 0 &&
+         memcmp(p + 14, zeros, 12) == 0) {
+    const size_t nFiller = 30 + le16(p + 28);
+    if (nFiller > n) return false;
+    p += nFiller;
+    n -= nFiller;
+  }
+  return IsZipLocalHeader(p, n);
+}
+
 const char* FindBinHexIntro(const char* pFrom, const char* pEnd) {
   return Earlier(Earlier(Find(pFrom, pEnd, kEnglishIntro), Find(pFrom, pEnd, kJapaneseIntro)),
                  Find(pFrom, pEnd, kJapaneseIntroCp932));

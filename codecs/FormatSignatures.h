@@ -25,6 +25,13 @@ const unsigned kMaxZipVersion = 63;
 // the version asked for is one of the APPNOTE's.
 bool IsZipLocalHeader(const unsigned char* p, size_t n);
 
+// Whether a file whose first n bytes stand at p begins as a ZIP archive: with a
+// local header as above, also behind the marker of a spanned or single-segment
+// archive ("PK\7\8", "PK00") or behind headers without a name, as aligning tools
+// fill room with (Android packages); or as an empty archive, an end record of no
+// records whose comment takes up the rest of the bytes at hand.
+bool IsZipArchiveStart(const unsigned char* p, size_t n);
+
 // The first BinHex 4.0 introductory line in [pFrom, pEnd), in any of the wordings
 // writers use; NULL when there is none.
 const char* FindBinHexIntro(const char* pFrom, const char* pEnd);

@@ -1,7 +1,10 @@
-// The ZIP reader's header walk on arbitrary archives: the listing walk over the bytes as
-// a file, the header pieces (fixed fields, names, ZIP64 sizes, Unicode Path names, the
-// encryption header check) and the central directory with its ZIP64 end records. The
-// methods' decoders have a target of their own.
+// The ZIP reader's header walk on arbitrary archives: the header pieces (fixed fields,
+// names, ZIP64 sizes, Unicode Path names, the encryption header check), the forms an
+// archive's start may take, the central directory with its ZIP64 end records, the
+// listing walk over the bytes as a file, then a whole run of the reader over them,
+// by the directory where it is sound and by the local headers where it is not, with
+// an encrypted entry's password that nobody gives. The methods' decoders have a
+// target of their own.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "FormatSignatures.h"
+#include "FuzzWholeRun.h"
 #include "win/paths.h"
 #include "zip/UnZip.h"
 #include "zip/ZipCentral.h"
@@ -52,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  signature::IsZipArchiveStart(data, size);
+
   std::vector<zipfmt::CentralEntry> central;
   const zipfmt::ReadAtFunction readAt = [data, size](uint64_t nPos, unsigned char* p, size_t n) -> size_t {
     if (nPos >= size) return 0;
@@ -73,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CUnZip reader;
   ZipListing listing;
   reader.ListArchive(bfwin::PosixToWin(posix).c_str(), listing);
+  fuzzfile::ExtractWhole<CUnZip>(posix);
   return 0;
 }

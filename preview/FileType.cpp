@@ -200,7 +200,7 @@ int CFileType::ExtensionKindOf(LPCTSTR lpszExtension) {
 }
 
 FileTypeCode CFileType::ArchiveChain(const BYTE* p, int n, LPCTSTR lpszPath) {
-  if (IsZip(p, n)) return FT_ZIP;
+  if (IsZipStart(p, n)) return FT_ZIP;
   if (IsLzh(p, n)) return FT_LZH;
   if (IsCab(p, n)) return FT_CAB;
   if (n >= 4 && memcmp(p, "Rar!", 4) == 0) return FT_RAR;

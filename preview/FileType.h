@@ -102,6 +102,8 @@ private:
   FileTypeCode PictureChain(const BYTE* pHead, int n, const CString& strExt);
 
   bool IsZip(const BYTE* p, int n);
+  // A file's start: also the forms of a ZIP archive that begin with no entry's header.
+  bool IsZipStart(const BYTE* p, int n);
   bool IsLzh(const BYTE* p, int n);
   bool IsCab(const BYTE* p, int n);
   bool IsGzip(const BYTE* p, int n);

@@ -114,6 +114,9 @@ bool CFileType::IsTarInBzip2(LPCTSTR lpszPath) {
 }
 
 bool CFileType::IsZip(const BYTE* p, int n) { return n > 0 && signature::IsZipLocalHeader(p, static_cast<size_t>(n)); }
+bool CFileType::IsZipStart(const BYTE* p, int n) {
+  return n > 0 && signature::IsZipArchiveStart(p, static_cast<size_t>(n));
+}
 
 bool CFileType::IsLzh(const BYTE* p, int n) { return n > 0 && signature::IsLzhHeaderStart(p, static_cast<size_t>(n)); }
 

@@ -62,10 +62,10 @@ const UINT kMoreUnmetLine = IDS_ZIP_LOG_MORE_UNMET;
 
 CUnZip::CUnZip()
     : CExtractRun(kFormat), m_pBuffer(new unsigned char[kBufferSize]),
-      m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0),
-      m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0),
-      m_bEncrypted(FALSE), m_bNameDamaged(FALSE), m_bLink(FALSE), m_pWhole(NULL), m_nWholeSize(0),
-      m_nCentral(zipfmt::kCentralMissing) {}
+      m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0), m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE),
+      m_bStoredLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0), m_bEncrypted(FALSE),
+      m_bHeadersDisagree(FALSE), m_bLink(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_nCentral(zipfmt::kCentralMissing),
+      m_bByDirectory(FALSE), m_nWalkEnd(0), m_nNextRecord(0), m_nMetEnd(0) {}
 
 CUnZip::~CUnZip() {
   EndRun();
@@ -86,22 +86,24 @@ int CUnZip::ReadNextHeader() {
       ++nMatched;
     } else if (c == 4 && nMatched == 3) {
       m_nHeaderOffset = m_input.Tell() - 4;
+      // The central directory and the comment behind it hold no entries, whatever
+      // their bytes look like.
+      if (m_nHeaderOffset >= m_nWalkEnd) return 0;
       const int nHeader = ReadLocalHeader();
-      if (nHeader != kHeaderNone) {
+      if (nHeader != kHeaderNone && nHeader != kHeaderFiller) {
         if (m_bWholeWalk && !m_bLengthUnknown && !m_bDataPastEnd) MarkInData();
         MeetInCentral();
       }
       if (nHeader == kHeaderEntry) return 1;
       if (nHeader == kHeaderNulName) {
-        // Written under the part before the NUL it would be another file than the
-        // one named: it is left, and only the extracting walk says so.
-        if (m_bWholeWalk) AppendErrorLog(UiText(kNulNameLine) + m_strEntryName + "\r\n");
-        SkipData(m_bWholeWalk);
+        LeaveNulNamed();
         nMatched = 0;
         continue;
       }
-      // A stray signature inside other data: look on from just after it.
-      m_input.Seek(m_nHeaderOffset + 4);
+      // A stray signature inside other data: look on from just after it. A header
+      // without a name is the filler that aligning tools put between entries: the
+      // next header follows its extra field.
+      if (nHeader == kHeaderNone) m_input.Seek(m_nHeaderOffset + 4);
       nMatched = 0;
     } else {
       nMatched = 0;
@@ -109,34 +111,124 @@ int CUnZip::ReadNextHeader() {
   }
 }
 
-int CUnZip::ReadLocalHeader() {
+int CUnZip::ReadRecordedHeader() {
+  while (m_nNextRecord < m_central.size()) {
+    const size_t i = m_nNextRecord++;
+    const zipfmt::CentralEntry& record = m_central[i];
+    // The records that share a local header were all held against it with the first.
+    if (i > 0 && record.nLocalOffset == m_central[i - 1].nLocalOffset) continue;
+    if (record.nLocalOffset < m_nMetEnd) {
+      // Inside the data of an entry before it, as zip bombs overlap them: its bytes
+      // are that entry's, and are not written twice.
+      for (size_t j = i; m_bWholeWalk && j < m_central.size() && m_central[j].nLocalOffset == record.nLocalOffset; ++j)
+        m_centralInData[j] = true;
+      continue;
+    }
+    // A record whose local header is not there names an entry the walk never meets,
+    // which the whole-archive walk tells at its end.
+    m_nHeaderOffset = record.nLocalOffset;
+    unsigned char signature[4];
+    if (!m_input.Seek(m_nHeaderOffset) || m_input.Read(signature, sizeof(signature)) < sizeof(signature) ||
+        memcmp(signature, "PK\3\4", 4) != 0 || !ReadLocalFields())
+      continue;
+    const size_t nAgreed = MeetInCentral();
+    if (m_bHeadersDisagree) return 1;
+    TakeRecord(m_central[nAgreed]);
+    if (!m_bHeadersDisagree && !m_bDataPastEnd) m_nMetEnd = std::max<ULONGLONG>(m_nMetEnd, m_nDataEnd);
+    if (m_strNameField.find('\0') == std::string::npos) return 1;
+    LeaveNulNamed();
+  }
+  return 0;
+}
+
+void CUnZip::LeaveNulNamed() {
+  // Written under the part before the NUL it would be another file than the one
+  // named: it is left, and only the extracting walk says so.
+  if (m_bWholeWalk) AppendErrorLog(UiText(kNulNameLine) + m_strEntryName + "\r\n");
+  SkipData(m_bWholeWalk);
+}
+
+BOOL CUnZip::ReadLocalFields() {
   unsigned char fixed[zipfmt::kLocalFixedSize];
-  if (m_input.Read(fixed, sizeof(fixed)) < sizeof(fixed)) return 0;
+  if (m_input.Read(fixed, sizeof(fixed)) < sizeof(fixed)) return FALSE;
   m_header = zipfmt::DecodeLocalFixed(fixed);
-  if (m_input.Read(m_pBuffer, m_header.nNameLength) < m_header.nNameLength) return 0;
-  const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, m_pBuffer, m_header.nNameLength);
-  const BOOL bNulName = !bForeign && zipfmt::IsNulNamedHeader(m_header, m_pBuffer, m_header.nNameLength);
-  if (!bForeign && !bNulName && !zipfmt::IsUsableHeader(m_header, m_pBuffer, m_header.nNameLength)) return 0;
-  const std::string strNameField(reinterpret_cast<const char*>(m_pBuffer), m_header.nNameLength);
-  if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return 0;
+  if (m_input.Read(m_pBuffer, m_header.nNameLength) < m_header.nNameLength) return FALSE;
+  m_strNameField.assign(reinterpret_cast<const char*>(m_pBuffer), m_header.nNameLength);
+  if (m_input.Read(m_pBuffer, m_header.nExtraLength) < m_header.nExtraLength) return FALSE;
   zipfmt::ApplyZip64Extra(m_header, m_pBuffer, m_header.nExtraLength);
-  m_name = zipfmt::NameFieldsOf(m_header.nFlags, reinterpret_cast<const unsigned char*>(strNameField.data()),
-                                strNameField.size(), m_pBuffer, m_header.nExtraLength);
+  m_name = zipfmt::NameFieldsOf(m_header.nFlags, reinterpret_cast<const unsigned char*>(m_strNameField.data()),
+                                m_strNameField.size(), m_pBuffer, m_header.nExtraLength);
   m_strEntryName = m_name.strName.c_str();
   m_nDataStart = m_input.Tell();
   m_nDataEnd = m_nDataStart + m_header.nPackedSize;
   m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
+  m_bLengthUnknown = FALSE;
+  m_bStoredLengthUnknown = FALSE;
+  return TRUE;
+}
+
+int CUnZip::ReadLocalHeader() {
+  if (!ReadLocalFields()) return kHeaderNone;
+  const unsigned char* pName = reinterpret_cast<const unsigned char*>(m_strNameField.data());
+  const size_t nNameBytes = m_strNameField.size();
+  // Without a name: the filler that aligning tools write, stored and empty, or stray bytes.
+  if (nNameBytes == 0)
+    return m_header.nMethod == zipfmt::kMethodStore && m_header.nCrc == 0 && m_header.nPackedSize == 0 &&
+                   m_header.nSize == 0
+               ? kHeaderFiller
+               : kHeaderNone;
+  const BOOL bForeign = zipfmt::IsForeignMethodHeader(m_header, pName, nNameBytes);
+  const BOOL bNulName = !bForeign && zipfmt::IsNulNamedHeader(m_header, pName, nNameBytes);
+  if (!bForeign && !bNulName && !zipfmt::IsUsableHeader(m_header, pName, nNameBytes)) return kHeaderNone;
   // An entry of another method or with a NUL in its name is only believed when its
   // data lies in the file.
-  if ((bForeign || bNulName) && m_bDataPastEnd) return 0;
+  if ((bForeign || bNulName) && m_bDataPastEnd) return kHeaderNone;
   // Streamed entries carry their sizes after the data; deflate data ends by itself.
-  m_bLengthUnknown = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0 &&
-                     (m_header.nMethod == zipfmt::kMethodDeflate || m_header.nMethod == zipfmt::kMethodDeflate64);
+  const BOOL bSizesAfter = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0;
+  m_bLengthUnknown =
+      bSizesAfter && (m_header.nMethod == zipfmt::kMethodDeflate || m_header.nMethod == zipfmt::kMethodDeflate64);
+  // Stored data does not: without the directory only an empty entry's descriptor,
+  // right behind the header, tells where it ends.
+  m_bStoredLengthUnknown = bSizesAfter && m_header.nMethod == zipfmt::kMethodStore && !EmptyDescriptorFollows();
   return bNulName ? kHeaderNulName : kHeaderEntry;
 }
 
+BOOL CUnZip::EmptyDescriptorFollows() {
+  unsigned char descriptor[16];
+  const size_t nRead = m_input.Read(descriptor, sizeof(descriptor));
+  m_input.Seek(m_nDataStart);
+  static const unsigned char zeros[12] = {};
+  const size_t nAt = nRead >= 4 && memcmp(descriptor, "PK\7\x08", 4) == 0 ? 4 : 0;
+  return nRead >= nAt + 12 && memcmp(descriptor + nAt, zeros, 12) == 0;
+}
+
+void CUnZip::TakeRecord(const zipfmt::CentralEntry& record) {
+  // The local header may leave the CRC and sizes to a descriptor after the data (0,
+  // or 0xFFFFFFFF where a ZIP64 field was to hold them); any it gives are the record's.
+  const BOOL bSizesAfter = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) != 0;
+  auto agrees = [bSizesAfter](uint32_t nLocal, uint32_t nCentral) {
+    return nLocal == nCentral || (bSizesAfter && (nLocal == 0 || nLocal == 0xFFFFFFFFu));
+  };
+  if (m_header.nMethod != record.nMethod || !agrees(m_header.nCrc, record.nCrc) ||
+      !agrees(m_header.nPackedSize, record.nPackedSize) || !agrees(m_header.nSize, record.nSize)) {
+    m_bHeadersDisagree = TRUE;
+    m_strCentralName = m_strEntryName;
+    return;
+  }
+  m_header.nCrc = record.nCrc;
+  m_header.nPackedSize = record.nPackedSize;
+  m_header.nSize = record.nSize;
+  m_nDataEnd = m_nDataStart + m_header.nPackedSize;
+  m_bDataPastEnd = m_nDataEnd > m_input.GetLength();
+}
+
 void CUnZip::SkipData(BOOL bCountDown) {
-  if (m_bLengthUnknown || m_bDataPastEnd) {
+  if (m_bByDirectory) {
+    // The next entry's header is found through its record.
+    if (bCountDown && !m_bDataPastEnd) CountDown(m_nRemaining, m_header.nPackedSize);
+    return;
+  }
+  if (m_bLengthUnknown || m_bStoredLengthUnknown || m_bDataPastEnd) {
     // Where the data ends is unknown: the walk finds the next header by scanning.
     m_input.Seek(m_nDataStart);
     return;
@@ -162,7 +254,7 @@ ULONGLONG CUnZip::SkipSfxStub() {
 }
 
 BOOL CUnZip::NextEntry() {
-  if (!ReadNextHeader()) return FALSE;
+  if (!(m_bByDirectory ? ReadRecordedHeader() : ReadNextHeader())) return FALSE;
   m_entry.strName = m_strEntryName;
   const CString strLast = m_strEntryName.Right(1);
   m_entry.nKind = m_bLink                                ? ReaderEntry::kLink
@@ -192,15 +284,27 @@ PrescanResult CUnZip::Prescan() {
     SkipData(FALSE);
   }
   result = walk.Finish(Options());
-  if (result.nEntries == 0) {
+  if (m_bByDirectory && m_central.empty()) {
+    // An empty archive: nothing to write, nothing to say, no folder to make.
+    result.bRefused = TRUE;
+  } else if (result.nEntries == 0 && !m_bByDirectory) {
     AppendErrorLog(UiText(kNoEntriesRefusal));
     result.bRefused = TRUE;
   }
   m_input.Seek(nStart);
+  BeginWalk();
   return result;
 }
 
-BOOL CUnZip::RestartWalk() { return m_input.Seek(0); }
+BOOL CUnZip::RestartWalk() {
+  BeginWalk();
+  return m_input.Seek(0);
+}
+
+void CUnZip::BeginWalk() {
+  m_nNextRecord = 0;
+  m_nMetEnd = 0;
+}
 
 // ---------------------------------------------------------------------------
 // The runs.
@@ -221,7 +325,10 @@ zipfmt::ReadAtFunction CUnZip::ReadAt() {
 }
 
 void CUnZip::ReadCentral() {
-  m_nCentral = zipfmt::ReadCentralDirectory(ReadAt(), m_input.GetLength(), &m_central);
+  uint64_t nDirectoryStart = 0;
+  m_nCentral = zipfmt::ReadCentralDirectory(ReadAt(), m_input.GetLength(), &m_central, &nDirectoryStart);
+  m_bByDirectory = m_nCentral == zipfmt::kCentralWhole;
+  m_nWalkEnd = nDirectoryStart;
   // In place, records of one local header in the directory's order: a copy for a
   // stable sort would double what a directory of a million records takes.
   std::sort(m_central.begin(), m_central.end(), [](const zipfmt::CentralEntry& a, const zipfmt::CentralEntry& b) {
@@ -229,11 +336,12 @@ void CUnZip::ReadCentral() {
   });
   m_centralMet.assign(m_central.size(), false);
   m_centralInData.assign(m_central.size(), false);
+  BeginWalk();
   m_input.Seek(0);  // where every walk begins
 }
 
-void CUnZip::MeetInCentral() {
-  m_bNameDamaged = FALSE;
+size_t CUnZip::MeetInCentral() {
+  m_bHeadersDisagree = FALSE;
   m_bLink = FALSE;
   auto first = std::lower_bound(m_central.begin(), m_central.end(), m_nHeaderOffset,
                                 [](const zipfmt::CentralEntry& entry, ULONGLONG nOffset) {
@@ -247,13 +355,13 @@ void CUnZip::MeetInCentral() {
         (it->nFlags & zipfmt::kFlagEncrypted) == (m_header.nFlags & zipfmt::kFlagEncrypted))
       agreed = it;
   }
-  if (it == first) return;
+  if (it == first) return m_central.size();
   const ULONGLONG nResume = m_input.Tell();
   if (agreed == m_central.end()) {
     // The directory keeps this entry under another name, or says otherwise whether it
     // is encrypted: one of the two headers is damaged, and the entry is not written
     // under a name that may be wrong, nor asked a password for that it may not have.
-    m_bNameDamaged = TRUE;
+    m_bHeadersDisagree = TRUE;
     m_strCentralName = zipfmt::CentralName(ReadAt(), *first).c_str();
     m_input.Seek(nResume);
     agreed = first;
@@ -264,10 +372,12 @@ void CUnZip::MeetInCentral() {
     if (!strName.empty()) m_strEntryName = strName.c_str();
     m_input.Seek(nResume);
   }
-  m_bLink = !m_bNameDamaged && agreed->bLink;
+  m_bLink = !m_bHeadersDisagree && agreed->bLink;
   // Only one of the records that point here is this entry; the others name files the
   // archive does not hold, and are told of after the walk.
-  if (m_bWholeWalk) m_centralMet[agreed - m_central.begin()] = true;
+  const size_t nAgreed = agreed - m_central.begin();
+  if (m_bWholeWalk) m_centralMet[nAgreed] = true;
+  return nAgreed;
 }
 
 void CUnZip::MarkInData() {
@@ -318,7 +428,7 @@ void CUnZip::CloseArchive() {
 // One entry.
 
 CExtractRun::Admission CUnZip::AdmitEntry(const CString& strTarget) {
-  if (m_bNameDamaged) {
+  if (m_bHeadersDisagree) {
     AppendErrorLog(UiText(kLogDamaged) + m_strCentralName + "\r\n");
     return kPassOver;
   }
@@ -327,7 +437,8 @@ CExtractRun::Admission CUnZip::AdmitEntry(const CString& strTarget) {
 }
 
 BOOL CUnZip::AdmitData(const CString& strName) {
-  if (m_bDataPastEnd) {
+  // Stored data whose size only a descriptor after it gives has no end to find.
+  if (m_bDataPastEnd || m_bStoredLengthUnknown) {
     AppendErrorLog(UiText(kLogDamaged) + strName + "\r\n");
     return FALSE;
   }
@@ -347,9 +458,9 @@ CExtractRun::DataResult CUnZip::ReadData(const CString& strName) {
   DecodeResult result = Decode();
   if (result == kDecodeOk && !m_bLengthUnknown && m_nWritten != m_header.nSize) result = kDecodeDamaged;
   // Writers that stream leave the CRC to the descriptor after the data even when
-  // they give the sizes.
+  // they give the sizes; the directory, where it decides, has it.
   if (result == kDecodeOk && (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && !m_bLengthUnknown &&
-      m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
+      !m_bByDirectory && m_header.nCrc == 0 && m_input.Seek(m_nDataEnd))
     ReadDescriptor();
   if (!m_bLengthUnknown) m_input.Seek(m_nDataEnd);
   switch (result) {
@@ -648,6 +759,7 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   if (!m_input.Open(lpszPath)) return FALSE;
   // Names as the runs take them, which the directory's Unicode Path may give.
   ReadCentral();
+  const BOOL bByDirectory = m_bByDirectory;
   unsigned nMaxVersion = 0;
   unsigned nMethodBits = 0;
   BOOL bFirst = TRUE;
@@ -678,7 +790,7 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   }
   if (nMethodBits & 0x100)
     listing.nUnlistableReason = 1;
-  else if (listing.entries.empty())
+  else if (listing.entries.empty() && !bByDirectory)
     listing.nUnlistableReason = 2;
   return TRUE;
 }

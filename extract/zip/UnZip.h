@@ -1,5 +1,7 @@
 // The ZIP reader: lists and extracts ZIP archives, and ZIP data behind an executable
-// stub, front to back by their local headers.
+// stub: the entries its central directory lists, in the order of their local
+// headers, or where the directory is missing or damaged, front to back by the local
+// headers alone.
 #pragma once
 
 #include <afx.h>
@@ -27,7 +29,7 @@ struct ZipListing {
   CString strPasswordNote;  // field 1118
   CString strVersion;       // field 1117
   CString strMethods;       // field 1115
-  int nUnlistableReason = 0;  // 0 listed, 1 Deflate64 entries, 2 no sizes in the local headers
+  int nUnlistableReason = 0;  // 0 listed, 1 Deflate64 entries, 2 no entries and no sound directory
 };
 
 class CUnZip : public CExtractRun {
@@ -43,15 +45,17 @@ public:
 private:
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };
 
-  // The run's hooks. The walk finds each local header by its signature, behind an
-  // executable stub too; a whole-archive run refuses Deflate64 entries and archives
-  // without entries in its pre-scan.
+  // The run's hooks. The walk goes from record to record of a sound directory, or
+  // finds each local header by its signature, behind an executable stub too; a
+  // whole-archive run refuses Deflate64 entries, and archives without entries where
+  // no sound directory says they are empty, in its pre-scan.
   BOOL OpenArchive(const CString& strPath) override;
   PrescanResult Prescan() override;
   BOOL RestartWalk() override;
   BOOL NextEntry() override;
   // An entry whose local header names it otherwise than the central directory, or
-  // differs from it in being encrypted, is logged and passed over.
+  // differs from it in being encrypted, its method, CRC or sizes, is logged and
+  // passed over.
   Admission AdmitEntry(const CString& strTarget) override;
   // Entries whose data ends past the file or whose method or cipher is unknown are
   // logged and passed over once their folders are made.
@@ -65,9 +69,22 @@ private:
   void CloseArchive() override;
 
   int ReadNextHeader();
-  // kHeaderNone: no entry there, only a stray signature in other data.
-  enum { kHeaderNone, kHeaderEntry, kHeaderNulName };
+  // The next record's local header, in a walk of a sound directory.
+  int ReadRecordedHeader();
+  void BeginWalk();
+  // kHeaderNone: no entry there, only a stray signature in other data; kHeaderFiller:
+  // a header without a name, as aligning tools fill the room between entries.
+  enum { kHeaderNone, kHeaderEntry, kHeaderNulName, kHeaderFiller };
   int ReadLocalHeader();
+  // The local header's fields behind its signature; FALSE where they end early.
+  BOOL ReadLocalFields();
+  // Logs and passes over an entry whose name holds a NUL.
+  void LeaveNulNamed();
+  // Whether the descriptor of an empty entry follows the header.
+  BOOL EmptyDescriptorFollows();
+  // Holds the local header against the record it agrees with by name and takes the
+  // record's CRC and sizes.
+  void TakeRecord(const zipfmt::CentralEntry& record);
   ULONGLONG SkipSfxStub();
   int PasswordStep(const CString& strFileName);
   int CheckPassword(const std::string* pPassword);
@@ -89,8 +106,9 @@ private:
   void ReadCentral();
   zipfmt::ReadAtFunction ReadAt();
   // Marks the directory's record of the local header the walk stands at (one, however
-  // many point there), whether they name the entry otherwise, and whether it is a link.
-  void MeetInCentral();
+  // many point there), whether they name the entry otherwise, and whether it is a
+  // link; its index, or the directory's size when no record points there.
+  size_t MeetInCentral();
   // Marks the directory's records whose local headers lie inside the data of the entry
   // the walk stands at, as zip bombs overlap them.
   void MarkInData();
@@ -109,14 +127,16 @@ private:
   ULONGLONG m_nDataEnd;       // as the header claims it
   BOOL m_bDataPastEnd;        // the claimed data runs past the end of the file
   BOOL m_bLengthUnknown;      // sizes follow the data
+  BOOL m_bStoredLengthUnknown;  // and the data is stored: its end cannot be found
   CString m_strEntryName;
   ULONGLONG m_nPackedLeft;    // packed bytes this entry may still read
   ULONGLONG m_nWritten;
   uint32_t m_nCrc;
   BOOL m_bEncrypted;
   zipfmt::TraditionalCipher m_keys;
+  std::string m_strNameField;
   zipfmt::NameFields m_name;
-  BOOL m_bNameDamaged;       // the central directory names it otherwise, or marks it otherwise as encrypted
+  BOOL m_bHeadersDisagree;   // the central directory says otherwise of it: name, encryption, method, CRC or sizes
   BOOL m_bLink;              // the central directory marks it a symbolic link
   CString m_strCentralName;  // and this is the name it gives
 
@@ -128,6 +148,10 @@ private:
   // The central directory of a whole-archive run, by local header offset, and which
   // of its records the walk met.
   zipfmt::CentralResult m_nCentral;
+  BOOL m_bByDirectory;       // it is sound: its records are the entries
+  ULONGLONG m_nWalkEnd;      // where a walk of the local headers stops: the directory's start
+  size_t m_nNextRecord;      // the walk of the records
+  ULONGLONG m_nMetEnd;       // the end of the data of the entries met so far
   std::vector<zipfmt::CentralEntry> m_central;
   std::vector<bool> m_centralMet;
   std::vector<bool> m_centralInData;  // its local header lies inside the data of an entry met

@@ -27,6 +27,7 @@ struct DirectoryPlace {
   uint64_t nSize;
   uint64_t nOffset;  // as stated, from the archive's start
   uint64_t nEndPos;  // where the record that follows the directory really lies
+  bool bZip64;       // the ZIP64 end records say it
 };
 
 // The ZIP64 end record behind its locator, just before the end record at nEndPos.
@@ -50,6 +51,7 @@ bool ReadZip64End(const ReadAtFunction& readAt, uint64_t nEndPos, DirectoryPlace
   pPlace->nSize = Le64(record + 40);
   pPlace->nOffset = Le64(record + 48);
   pPlace->nEndPos = nRecordPos;
+  pPlace->bZip64 = true;
   return true;
 }
 
@@ -94,16 +96,12 @@ bool IsUnixHost(uint16_t nMadeBy) {
 // The directory an end record (at nEndPos in the file, its bytes at pEnd) names, and
 // whether it lies where the record says: right before the record (or its ZIP64
 // record), beginning with a central record unless it is empty.
-bool PlaceOf(const ReadAtFunction& readAt, const unsigned char* pEnd, uint64_t nEndPos, DirectoryPlace* pPlace,
-             bool* pbOpenCount) {
-  DirectoryPlace place = {Le16(pEnd + 10), Le32(pEnd + 12), Le32(pEnd + 16), nEndPos};
-  *pbOpenCount = false;
-  if (!ReadZip64End(readAt, place.nEndPos, &place)) {
-    // Values that stand for ZIP64 ones, without the ZIP64 records: a place so given
-    // is lost; a count so given is a count.
-    if (place.nSize == 0xFFFFFFFFu || place.nOffset == 0xFFFFFFFFu) return false;
-    *pbOpenCount = place.nCount == 0xFFFF;
-  }
+bool PlaceOf(const ReadAtFunction& readAt, const unsigned char* pEnd, uint64_t nEndPos, DirectoryPlace* pPlace) {
+  DirectoryPlace place = {Le16(pEnd + 10), Le32(pEnd + 12), Le32(pEnd + 16), nEndPos, false};
+  // Values that stand for ZIP64 ones, without the ZIP64 records: a place so given is
+  // lost; a count so given is a count.
+  if (!ReadZip64End(readAt, place.nEndPos, &place) && (place.nSize == 0xFFFFFFFFu || place.nOffset == 0xFFFFFFFFu))
+    return false;
   if (place.nSize > place.nEndPos) return false;
   const uint64_t nStart = place.nEndPos - place.nSize;
   if (place.nOffset > nStart) return false;
@@ -113,11 +111,22 @@ bool PlaceOf(const ReadAtFunction& readAt, const unsigned char* pEnd, uint64_t n
   return readAt(nStart, signature, sizeof(signature)) == sizeof(signature) && Le32(signature) == kCentralSignature;
 }
 
+// Whether n records answer the count the end records give. Without ZIP64 records a
+// writer's count of more than 16 bits is either cut to them or held at their most.
+bool CountHolds(const DirectoryPlace& place, uint64_t n) {
+  if (place.nCount == n) return true;
+  if (place.bZip64) return false;
+  return place.nCount == (n & 0xFFFF) || (place.nCount == 0xFFFF && n >= 0xFFFF);
+}
+
 }  // namespace
 
 CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileLength,
-                                   std::vector<CentralEntry>* pEntries) {
+                                   std::vector<CentralEntry>* pEntries, uint64_t* pnDirectoryStart) {
   pEntries->clear();
+  uint64_t nUnused = 0;
+  uint64_t& nDirectoryStart = pnDirectoryStart ? *pnDirectoryStart : nUnused;
+  nDirectoryStart = nFileLength;
   if (nFileLength > 0xFFFFFFFFu) return kCentralMissing;
   // The end record is the last thing in the file but for its comment.
   const uint64_t nTail = nFileLength < kEndRecordSize + kMaxComment ? nFileLength : kEndRecordSize + kMaxComment;
@@ -132,18 +141,17 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
     size_t nAt;
     int nValid;  // -1 not yet looked at
     DirectoryPlace place;
-    bool bOpenCount;
   };
   std::vector<Candidate> candidates;
   for (size_t nEnd = tail.size() - kEndRecordSize + 1; nEnd-- > 0;) {
     const unsigned char* p = tail.data() + nEnd;
     if (Le32(p) == kEndSignature && nEnd + kEndRecordSize + Le16(p + 20) <= tail.size())
-      candidates.push_back({nEnd, -1, {}, false});
+      candidates.push_back({nEnd, -1, {}});
   }
   if (candidates.empty()) return kCentralMissing;
   auto valid = [&](Candidate& c) {
     if (c.nValid < 0)
-      c.nValid = PlaceOf(readAt, tail.data() + c.nAt, nTailStart + c.nAt, &c.place, &c.bOpenCount) ? 1 : 0;
+      c.nValid = PlaceOf(readAt, tail.data() + c.nAt, nTailStart + c.nAt, &c.place) ? 1 : 0;
     return c.nValid == 1;
   };
   const Candidate* pTaken = NULL;
@@ -160,27 +168,30 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
   }
   if (!pTaken) return kCentralDamaged;
   const DirectoryPlace place = pTaken->place;
-  const bool bOpenCount = pTaken->bOpenCount;
   // Offsets count from the archive's start: a stub before it (a self-extractor) moves
   // everything by what lies between the directory's stated and real places.
   const uint64_t nStart = place.nEndPos - place.nSize;
   const uint64_t nShift = nStart - place.nOffset;
+  nDirectoryStart = nStart;
 
   // Record by record, so that a directory claiming more than it holds costs nothing.
   unsigned char fixed[kCentralFixedSize];
   std::vector<unsigned char> name, extra;
   uint64_t nPos = 0;
-  for (uint64_t i = 0; bOpenCount ? nPos < place.nSize : i < place.nCount; ++i) {
+  while (nPos < place.nSize) {
     if (place.nSize - nPos < kCentralFixedSize || readAt(nStart + nPos, fixed, sizeof(fixed)) < sizeof(fixed) ||
         Le32(fixed) != kCentralSignature)
-      return kCentralDamaged;
+      break;
     const uint64_t nRecord = kCentralFixedSize + Le16(fixed + 28) + Le16(fixed + 30) + Le16(fixed + 32);
-    if (nRecord > place.nSize - nPos || !ReadRecordFields(readAt, nStart + nPos, fixed, &name, &extra))
-      return kCentralDamaged;
+    if (nRecord > place.nSize - nPos || !ReadRecordFields(readAt, nStart + nPos, fixed, &name, &extra)) break;
     uint64_t nOffset = 0;
     if (!LocalOffsetOf(fixed, extra.data(), extra.size(), &nOffset)) return kCentralDamaged;
     const NameKey key =
         KeyOf(NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size()));
+    LocalHeader sizes;
+    sizes.nPackedSize = Le32(fixed + 20);
+    sizes.nSize = Le32(fixed + 24);
+    ApplyZip64Extra(sizes, extra.data(), extra.size());
     CentralEntry entry;
     entry.nNameBytes = key.nBytes;
     entry.nUnicode = key.nUnicode;
@@ -188,14 +199,18 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
     entry.nLocalOffset =
         nOffset > 0xFFFFFFFFu - nShift ? 0xFFFFFFFFu : static_cast<uint32_t>(nOffset + nShift);
     entry.nRecordPos = static_cast<uint32_t>(nStart + nPos);
+    entry.nCrc = Le32(fixed + 16);
+    entry.nPackedSize = sizes.nPackedSize;
+    entry.nSize = sizes.nSize;
     entry.nFlags = Le16(fixed + 8);
+    entry.nMethod = Le16(fixed + 10);
     entry.bLink = IsUnixHost(Le16(fixed + 4)) && ((Le32(fixed + 38) >> 16) & 0170000) == 0120000;
     pEntries->push_back(entry);
     nPos += nRecord;
   }
-  // A count cut to 16 bits is what remains of the records' number.
-  if (bOpenCount && (pEntries->size() & 0xFFFF) != 0xFFFF) return kCentralDamaged;
-  return kCentralWhole;
+  // Bytes that are no record after as many records as the count says are the
+  // writer's; fewer or more records than it says are damage.
+  return CountHolds(place, pEntries->size()) ? kCentralWhole : kCentralDamaged;
 }
 
 std::string CentralName(const ReadAtFunction& readAt, const CentralEntry& entry) {

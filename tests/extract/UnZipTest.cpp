@@ -145,9 +145,10 @@ TEST_F(UnZipTest, DamagedEntriesAreLoggedAndLeaveNoPartialFile) {
   pastEnd.packedSize = 0x7FFFFFF0;
   ziptest::Entry storedMismatch = Stored("mismatch.bin", noise);
   storedMismatch.size = 10;
-  std::string corrupt = ziptest::MakeZip({Deflated("corrupt.txt", text)}, false);
-  corrupt[30 + 11] = 0x07;  // the first block of a reserved type
-  WriteArchive("bad.zip", corrupt + ziptest::MakeZip({badCrc, tooBig, storedMismatch, Stored("good.txt", "good"), pastEnd}));
+  std::string bad =
+      ziptest::MakeZip({Deflated("corrupt.txt", text), badCrc, tooBig, storedMismatch, Stored("good.txt", "good"), pastEnd});
+  bad[30 + 11] = 0x07;  // corrupt.txt's first block, of a reserved type
+  WriteArchive("bad.zip", bad);
   ExtractAll("bad.zip");
 
   EXPECT_EQ(FilesUnder(OutPath("bad")), (std::set<std::string>{"badcrc.txt", "good.txt"}));
@@ -351,10 +352,27 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   // The overlapping layout of zip bombs: a.txt's data is b.txt's local entry, which
   // the central directory lists as an entry of its own. Its bytes are written once,
   // as a.txt's; a stored archive inside an archive is not such an entry.
-  const std::string tail = ziptest::MakeZip({Stored("b.txt", "bbbb"), Stored("c.txt", "cc")});
+  // A directory that lists entries whose local headers lie at the offsets given.
+  auto listing = [](const std::vector<ziptest::Entry>& entries, const std::vector<uint32_t>& offsets,
+                    const std::string& locals) {
+    const std::string whole = ziptest::MakeZip(entries);
+    const size_t nLocals = ziptest::MakeZip(entries, false).size();
+    std::string central = whole.substr(nLocals, whole.size() - nLocals - 22);
+    size_t at = 0;
+    for (uint32_t offset : offsets) {
+      std::string field;
+      ziptest::Put32(field, offset);
+      central.replace(at + 42, 4, field);
+      at += 46 + bftest::Get16(central, at + 28) + bftest::Get16(central, at + 30) + bftest::Get16(central, at + 32);
+    }
+    return locals + central + ziptest::EndRecord(static_cast<uint32_t>(entries.size()), central.size(), locals.size());
+  };
+  const std::string tail = ziptest::MakeZip({Stored("b.txt", "bbbb"), Stored("c.txt", "cc")}, false);
   const size_t localB = 30 + 5 + 4;
+  const ziptest::Entry overlapping = Stored("a.txt", tail.substr(0, localB));
   const std::string overlapped =
-      ziptest::MakeZip({Stored("a.txt", tail.substr(0, localB))}, false) + tail.substr(localB);
+      listing({overlapping, Stored("b.txt", "bbbb"), Stored("c.txt", "cc")}, {0, 35, 35 + localB},
+              ziptest::MakeZip({overlapping}, false) + tail.substr(localB));
   const std::string nested =
       ziptest::MakeZip({Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})), Stored("y.txt", "y")});
   const std::vector<ziptest::Entry> entries = {Deflated("a.txt", ziptest::Text(3000)), Stored("b.txt", "bb"),
@@ -431,6 +449,91 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
     const std::string folder = std::string(c.name).substr(0, strlen(c.name) - 4);
     EXPECT_EQ(FilesUnder(OutPath(folder)), c.files);
     EXPECT_EQ(Log(), c.log);
+  }
+}
+
+TEST_F(UnZipTest, TheDirectoryDecidesTheEntriesTheirSizesAndCrcsWhereItIsSound) {
+  // The local headers only say where each entry's data lies; where one says otherwise
+  // than its record, the entry is damaged.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const std::string text = ziptest::Text(4000);
+  std::vector<ziptest::Entry> streamed = {Stored("s.txt", "stored text"), Deflated("d.txt", text),
+                                          Stored("e.txt", ""), Stored("dir/", "")};
+  for (ziptest::Entry& e : streamed) e.lengthAtEnd = true;  // sizes and CRC 0 in the local headers
+  const std::map<std::string, std::string> streamedFiles = {
+      {"s.txt", "stored text"}, {"d.txt", text}, {"e.txt", ""}, {"dir/", ""}};
+  const std::vector<ziptest::Entry> three = {Stored("a.txt", "aaaa"), Stored("b.txt", "bbbb"), Stored("c.txt", "cc")};
+  const std::string plain = ziptest::MakeZip(three);
+  const size_t localB = 30 + 5 + 4;
+  // b.txt's local header against its record: its CRC, packed size or method changed.
+  std::string crc = plain, packed = plain, method = plain;
+  crc[localB + 14] ^= 1;
+  packed[localB + 18] = 3;
+  method[localB + 8] = 8;
+  const std::string inner = ziptest::MakeZip({Stored("phantom.txt", "phantom")});
+  std::string countedWrong = ziptest::MakeZip({Stored("real.txt", "real")});
+  countedWrong[countedWrong.size() - 22 + 10] = 2;
+  const std::vector<ziptest::Entry> apk = {Deflated("AndroidManifest.xml", text), Stored("res/a.bin", "raw")};
+  const std::map<std::string, std::string> apkFiles = {
+      {"AndroidManifest.xml", text}, {"res/", ""}, {"res/a.bin", "raw"}};
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::map<std::string, std::string> files;  // below the archive's folder
+    const char* log;
+  } cases[] = {
+      {"streamed.zip", ziptest::MakeZip(streamed), streamedFiles, ""},
+      // Without the directory a stored entry's end cannot be found; an empty one's
+      // descriptor follows its header.
+      {"cutstreamed.zip", ziptest::MakeZip(streamed, false), {{"d.txt", text}, {"e.txt", ""}, {"dir/", ""}},
+       "[書庫破損]->s.txt\r\n[書庫破損]->cutstreamed.zip\r\n"},
+      {"crc.zip", crc, {{"a.txt", "aaaa"}, {"c.txt", "cc"}}, "[書庫破損]->b.txt\r\n"},
+      {"packed.zip", packed, {{"a.txt", "aaaa"}, {"c.txt", "cc"}}, "[書庫破損]->b.txt\r\n"},
+      {"method.zip", method, {{"a.txt", "aaaa"}, {"c.txt", "cc"}}, "[書庫破損]->b.txt\r\n"},
+      // A comment that holds an archive of its own holds no entries of this one,
+      // whether the directory is sound or not.
+      {"comment.zip", ziptest::WithComment(ziptest::MakeZip({Stored("real.txt", "real")}), inner),
+       {{"real.txt", "real"}}, ""},
+      {"commentdamaged.zip", ziptest::WithComment(countedWrong, inner), {{"real.txt", "real"}},
+       "[書庫破損]->commentdamaged.zip\r\n"},
+      // A header without a name fills room before the first entry, with the directory
+      // and without it.
+      {"app.apk", ziptest::MakeZip(apk, true, ziptest::Filler(6)), apkFiles, ""},
+      {"cutapp.apk", ziptest::MakeZip(apk, false, ziptest::Filler(6)), apkFiles, "[書庫破損]->cutapp.apk\r\n"},
+      // The marker of a single-segment archive of a spanning tool.
+      {"pk00.zip", ziptest::MakeZip(apk, true, "PK00"), apkFiles, ""},
+      {"spanned.zip", ziptest::MakeZip(apk, true, "PK\x07\x08"), apkFiles, ""},
+      {"empties.zip", ziptest::MakeZip({Stored("a.txt", ""), Deflated("b/c.txt", "")}),
+       {{"a.txt", ""}, {"b/", ""}, {"b/c.txt", ""}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(OutPath(""));
+    fs::create_directories(OutPath(""));
+    m_job.m_context.log.Clear();
+    WriteArchive(c.name, c.bytes);
+    ExtractAll(c.name);
+    const std::string folder = std::string(c.name).substr(0, strlen(c.name) - 4);
+    EXPECT_EQ(bftest::FileTree(OutPath(folder)), c.files);
+    EXPECT_EQ(Log(), c.log);
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
+TEST_F(UnZipTest, AnEmptyArchiveExtractsToNothingAndSaysNothing) {
+  const std::string empty = "PK\x05\x06" + std::string(18, '\0');
+  for (const std::string& bytes : {empty, ziptest::WithComment(empty, "no entries")}) {
+    WriteArchive("empty.zip", bytes);
+    EXPECT_EQ(ExtractAll("empty.zip"), "");
+    EXPECT_TRUE(bftest::FileTree(OutPath("")).empty());
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(Messages().empty());
+    // Listed, it is an archive of no entries.
+    CUnZip reader;
+    ZipListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath("empty.zip")).c_str(), listing));
+    EXPECT_TRUE(listing.entries.empty());
+    EXPECT_EQ(listing.nUnlistableReason, 0);
   }
 }
 
@@ -525,7 +628,6 @@ TEST_F(UnZipTest, RefusesArchivesItCannotReadBeforeWritingAnything) {
     const char* line;
   } cases[] = {
       {"d64.zip", ziptest::MakeZip({Stored("a.txt", "a"), d64}), "Deflate64で圧縮されたZIP書庫の解凍は、現在、未対応です\r\n"},
-      {"empty.zip", "PK\x05\x06" + std::string(18, '\0'), "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n"},
       {"junk.zip", ziptest::Noise(3000), "ｾﾝﾄﾗﾙ ﾃﾞｨﾚｸﾄﾘ利用のZIP書庫の解凍は、現在、未対応です\r\n"},
   };
   for (const auto& c : cases) {

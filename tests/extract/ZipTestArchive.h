@@ -77,9 +77,11 @@ private:
 };
 
 // The archive's bytes; with centralDirectory a complete archive that other tools
-// read, without it only the local entries (all this reader looks at).
-inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirectory = true) {
-  std::string out, central;
+// read, without it only the local entries. lead comes before the first entry, and
+// the offsets count it (a marker, or fillers, that belong to the archive).
+inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirectory = true,
+                           const std::string& lead = "") {
+  std::string out = lead, central;
   for (const Entry& e : entries) {
     const uint32_t offset = static_cast<uint32_t>(out.size());
     std::string packed = e.method == 8 ? Deflate(e.data) : e.data;
@@ -163,6 +165,24 @@ inline std::string EndRecord(uint32_t count, size_t size, size_t offset, const s
   Put32(end, static_cast<uint32_t>(offset));
   Put16(end, static_cast<uint32_t>(comment.size()));
   return end + comment;
+}
+
+// A local header without a name, stored, empty and left out of the directory, that
+// fills extraBytes more bytes with its extra field, as Android's packaging tools
+// fill room between entries.
+inline std::string Filler(size_t extraBytes) {
+  std::string filler = "PK\x03\x04";
+  filler += std::string(22, '\0');  // version, flags, method, time, date, CRC, sizes
+  Put16(filler, 0);
+  Put16(filler, static_cast<uint32_t>(extraBytes));
+  return filler + std::string(extraBytes, '\0');
+}
+
+// A whole archive of MakeZip's, with the archive comment it lacked.
+inline std::string WithComment(std::string archive, const std::string& comment) {
+  archive.resize(archive.size() - 2);
+  Put16(archive, static_cast<uint32_t>(comment.size()));
+  return archive + comment;
 }
 
 // An extra field's block: its id, its length and the bytes.

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 using bftest::FileTree;
 using bftest::Quote;
 using bftest::RunQuiet;
+using ziptest::Deflated;
+using ziptest::Stored;
 
 namespace {
 
@@ -116,6 +119,60 @@ INSTANTIATE_TEST_SUITE_P(
                                "bsdtar --format zip --options zip:encryption=zipcrypt --passphrase s3cret -cf %A .",
                                "s3cret"}),
     [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.label); });
+
+// Archives whose local headers say less than their directory, or whose bytes around
+// the entries are not entries: ours extract as 7zz extracts them.
+TEST(ZipReaderPeer, ArchivesWhoseDirectoryAloneTellsTheirEntriesComeOutAs7zzGivesThem) {
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  ASSERT_TRUE(bftest::NeedTool("python3"));
+  bftest::TempDir dir;
+  fs::create_directories(dir.PosixPath("archives"));
+  // Python's zipfile writing to a pipe gives every entry, stored ones too, a data
+  // descriptor and a local header of zero sizes and CRC.
+  const std::string streamed =
+      "import sys, zipfile\n"
+      "with zipfile.ZipFile(sys.stdout.buffer, \"w\") as z:\n"
+      "    z.writestr(\"stored.txt\", b\"stored line\\n\" * 300, zipfile.ZIP_STORED)\n"
+      "    z.writestr(\"deflated.txt\", b\"deflated line\\n\" * 900, zipfile.ZIP_DEFLATED)\n"
+      "    z.writestr(\"empty.txt\", b\"\", zipfile.ZIP_STORED)\n"
+      "    z.writestr(\"sub/\", b\"\")\n"
+      "    z.writestr(\"sub/zero.txt\", b\"\\0\" * 64, zipfile.ZIP_STORED)\n";
+  const std::string commented =
+      "import io, sys, zipfile\n"
+      "inner = io.BytesIO()\n"
+      "with zipfile.ZipFile(inner, \"w\") as z:\n"
+      "    z.writestr(\"phantom.txt\", b\"not an entry of the outer archive\")\n"
+      "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+      "    z.writestr(\"real.txt\", b\"real\")\n"
+      "    z.comment = inner.getvalue()\n";
+  ASSERT_EQ(RunQuiet("python3 -c " + Quote(streamed) + " | cat > " + Quote(dir.PosixPath("archives/streamed.zip"))), 0);
+  ASSERT_EQ(RunQuiet("python3 -c " + Quote(commented) + " " + Quote(dir.PosixPath("archives/commented.zip"))), 0);
+  const std::string text = ziptest::Text(20000);
+  bftest::WriteFileBytes(
+      dir.PosixPath("archives/app.apk"),
+      ziptest::MakeZip({Deflated("AndroidManifest.xml", text), Stored("res/raw/a.bin", "raw")}, true, ziptest::Filler(6)));
+  bftest::WriteFileBytes(dir.PosixPath("archives/empty.zip"), "PK\x05\x06" + std::string(18, '\0'));
+
+  auto tree = [](const std::string& posix) {
+    return fs::exists(posix) ? FileTree(posix) : std::map<std::string, std::string>();
+  };
+  for (const char* name : {"streamed.zip", "commented.zip", "app.apk", "empty.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string stem = std::string(name).substr(0, strlen(name) - 4);
+    ASSERT_EQ(RunQuiet("7zz x -y -bd -o" + Quote(dir.PosixPath("peer/" + stem)) + " " +
+                       Quote(dir.PosixPath(std::string("archives/") + name))),
+              0);
+    std::map<std::string, std::string> expected = tree(dir.PosixPath("peer/" + stem));
+    // 7zz names a local header without a name after the archive, listed or not.
+    if (stem == "app") {
+      EXPECT_EQ(expected.erase("app"), 1u);
+    }
+    fs::create_directories(dir.PosixPath("out"));
+    EXPECT_EQ(readertest::ExtractAllInto<CUnZip>(dir.PosixPath("archives"), name, dir.PosixPath("out"), true), "");
+    EXPECT_EQ(tree(dir.PosixPath("out/" + stem)), expected);
+  }
+  EXPECT_FALSE(fs::exists(dir.PosixPath("out/empty")));
+}
 
 TEST(ZipReaderPeer, Cp932NamesFromZipComeOutAsTheirCharacters) {
   // Info-ZIP keeps a name's bytes as they are on disk: a CP932 name stays CP932.

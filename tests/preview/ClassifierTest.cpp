@@ -21,6 +21,11 @@ std::string ZipLocalHeader() {
   return "PK\x03\x04" + Bytes({20, 0, 0, 0, 8, 0, 0, 0, 0x21, 0x5A}) + Zeros(12) + Bytes({5, 0, 0, 0}) + "a.txt";
 }
 
+// The forms a ZIP archive may begin with other than an entry's header: an empty
+// archive's end record, the marker of a spanning tool, a nameless filler header.
+std::string ZipEndRecord() { return "PK\x05\x06" + Zeros(18); }
+std::string ZipFiller() { return "PK\x03\x04" + Zeros(22) + Bytes({0, 0, 6, 0}) + Zeros(6); }
+
 // A level-0 or level-1 header carries the byte sum of its base part; the attribute
 // byte is what an Amiga archiver writes, which says nothing about the format.
 std::string LzhHeader(int level) {
@@ -53,6 +58,13 @@ std::vector<ContentCase> ContentCases() {
   pcx[65] = 3;
   return {
       {"a.bin", ZipLocalHeader(), FT_ZIP, FT_ZIP, FT_ZIP, 28},
+      {"a.bin", ZipEndRecord(), FT_ZIP, FT_ZIP, FT_ZIP, 22},
+      {"a.bin", ZipEndRecord().substr(0, 20) + Bytes({4, 0}) + "note", FT_ZIP, FT_ZIP, FT_ZIP, 0},
+      {"a.bin", ZipEndRecord() + "more", 0, 0, 0, 0},
+      {"a.bin", "PK00" + ZipLocalHeader(), FT_ZIP, FT_ZIP, FT_ZIP, 32},
+      {"a.bin", "PK\x07\x08" + ZipLocalHeader(), FT_ZIP, FT_ZIP, FT_ZIP, 32},
+      {"a.bin", ZipFiller() + ZipLocalHeader(), FT_ZIP, FT_ZIP, FT_ZIP, 64},
+      {"a.bin", ZipFiller(), 0, 0, 0, 0},
       {"a.bin", LzhHeader(2), FT_LZH, FT_LZH, FT_LZH, 22},
       {"a.bin", LzhHeader(1), FT_LZH, FT_LZH, FT_LZH, 22},
       {"a.bin", Bytes({30, 0}) + "-lz5-" + Zeros(12) + Bytes({0x10, 0, 5}) + "a.txt", FT_LZH, FT_LZH, FT_LZH, 22},
