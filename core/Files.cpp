@@ -4,8 +4,12 @@
 #include <shellapi.h>
 
 #include "PathNames.h"
+#include "win/system.h"
 
 namespace {
+
+// Random names that are all taken by now mean something else keeps making them.
+const int kTempNameTries = 16;
 
 // One look, not an opening: a run counts every file it will write this way first.
 ULONGLONG SizeOfFile(const CString& strPath) {
@@ -40,6 +44,40 @@ BOOL IsFolderAccessible(LPCTSTR lpszFolder) {
 }
 
 BOOL EnsureFolder(LPCTSTR lpszPath) { return Exists(lpszPath) || CreateDirectory(lpszPath, NULL); }
+
+HANDLE CreateFileBeside(const CString& strFinalPath, DWORD nAccess, CString& strTemp) {
+  const CString strFolder = strFinalPath.Left(strFinalPath.ReverseFind('\\') + 1);
+  for (int i = 0; i < kTempNameTries; ++i) {
+    DWORD nRandom = 0;
+    if (!RtlGenRandom(&nRandom, sizeof nRandom)) nRandom = GetTickCount() + i;
+    CString strName;
+    strName.Format("%s~bf%08lx.tmp", (LPCTSTR)strFolder, (unsigned long)nRandom);
+    // A new name every time: nothing that already lies there is opened or replaced.
+    HANDLE hFile = CreateFile(strName, nAccess, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile != INVALID_HANDLE_VALUE) {
+      strTemp = strName;
+      return hFile;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+BOOL PlaceCopy(LPCTSTR lpszSource, LPCTSTR lpszTarget, BOOL bReplace, BOOL bMove) {
+  CString strTemp;
+  HANDLE hTemp = CreateFileBeside(lpszTarget, GENERIC_WRITE, strTemp);
+  if (hTemp == INVALID_HANDLE_VALUE) return FALSE;
+  CloseHandle(hTemp);
+  if (CopyFile(lpszSource, strTemp, FALSE) &&
+      MoveFileEx(strTemp, lpszTarget, bReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    if (bMove) DeleteFile(lpszSource);
+    return TRUE;
+  }
+  const DWORD nError = GetLastError();
+  DeleteFile(strTemp);
+  SetLastError(nError);
+  return FALSE;
+}
 
 int CreateFolderPath(LPCTSTR lpszPath) {
   if (!FitsSystemLimits(lpszPath)) return 0;

@@ -5,6 +5,7 @@
 
 #include "UiText.h"
 #include "resource.h"
+#include "win/controlchars.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ INT_PTR CSameNameDlg::DoModal() {
   // where someone may read it.
   CString strLine;
   strLine.Format(IDS_SAME_NAME_UNASKED, (LPCTSTR)m_strText);
-  std::fputs(strLine, stderr);
+  std::fputs(bfwin::EscapeControls(static_cast<LPCTSTR>(strLine), true).c_str(), stderr);
   return kSkip;
 }
 

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files.h"
 #include "JobProgress.h"
 #include "PasswordDlg.h"
 #include "PathNames.h"
 #include "UiText.h"
 #include "resource.h"
+#include "win/controlchars.h"
 
 // Links are never made: a symbolic link could lead later entries out of the
 // destination, and a hard link is made only as a copy of a file this run wrote.
@@ -177,7 +179,7 @@ void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, 
   m_pContext = &context;
   m_bSelectedRun = bSelectedRun;
   m_strArchiveName = strArchiveName;
-  m_nEntriesMade = 0;
+  m_nEntriesMade = m_nFilesMade = 0;
   // The answers "for all" hold over the archives of a whole-archive command and the
   // entries of a selected-entry run into the output folder; a run that opens what it
   // wrote asks each time, and only a whole-archive run is cancelled for all.
@@ -353,7 +355,7 @@ BOOL CExtractRun::StageEntry(int nNumber) {
   BOOL bGoesOn = TRUE;
   if (m_entry.nKind != ReaderEntry::kFile) {
     SkipData(TRUE);
-  } else if ((staged.strFile = NewStagedFile()).IsEmpty() || !m_output.Open(staged.strFile)) {
+  } else if ((staged.strFile = NewStagedFile()).IsEmpty() || !m_output.OpenNew(staged.strFile)) {
     // Where no staging file can be made, the entry's own file cannot be either.
     staged.strFile = "";
     staged.nResult = kDataWriteFailed;
@@ -368,7 +370,6 @@ BOOL CExtractRun::StageEntry(int nNumber) {
     if (!bWhole) {
       m_output.Discard();
     } else if (!m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL)) {
-      ::DeleteFile(staged.strFile);
       staged.nResult = kDataWriteFailed;
     }
     if (staged.nResult != kDataWritten && staged.nResult != kDataCheckFailed) staged.strFile = "";
@@ -430,11 +431,13 @@ CExtractRun::DataResult CExtractRun::ReadOrTake(const CString& strName) {
   StagedEntry& staged = *m_pPlacing;
   const DataResult result = staged.nResult;
   const BOOL bWhole = result == kDataWritten || result == kDataCheckFailed;
-  const BOOL bTaken = bWhole && m_output.TakeFile(staged.strFile, FALSE);
+  // Damaged data never takes the place of a file that stood there (WriteEntry says so).
+  const BOOL bKept = result == kDataCheckFailed && m_output.Replaces();
+  const BOOL bTaken = bWhole && !bKept && m_output.TakeFile(staged.strFile, FALSE);
   // A name already taken is asked about, and the entry placed again.
   if (bWhole && !bTaken && m_output.NameTaken()) return kDataWriteFailed;
   for (const CString& strLine : staged.held) AppendErrorLog(strLine);
-  if (!bWhole) return result;
+  if (!bWhole || bKept) return result;
   if (bTaken) staged.strFile = "";
   return bTaken ? result : kDataWriteFailed;
 }
@@ -448,8 +451,9 @@ void CExtractRun::EndRun() {
   DropStaged();
   m_folderTimes.Clear();
   // A run that made nothing (a cancelled password, an archive that fails at its first
-  // entry) leaves no empty folders of its own behind; what was there before stays.
-  if (m_nEntriesMade == 0) m_folders.RemoveEmptyMade();
+  // entry), or was stopped before it wrote a file, leaves no empty folders of its own
+  // behind (the automatic folder among them); what was there before stays.
+  if (m_nEntriesMade == 0 || (m_nFilesMade == 0 && IsStopped())) m_folders.RemoveEmptyMade();
   m_folders.ForgetMade();
   m_written.Clear();
   m_folders.Clear();
@@ -650,6 +654,11 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
       PassOver(TRUE);
       return kEntryDone;
   }
+  if (bfwin::HasControlCharacter(static_cast<LPCTSTR>(strTarget))) {
+    AppendErrorLog(UiText(kLogControlName) + ControlsEscaped(m_entry.strName) + "\r\n");
+    PassOver(TRUE);
+    return kEntrySkipped;
+  }
   CString strPath = m_strBase + EntryPathOnDisk(strTarget);
   // A folder entry is a folder even when its name does not end in a separator.
   if (m_entry.nKind == ReaderEntry::kFolder && strPath.Right(1) != "\\") strPath += "\\";
@@ -673,10 +682,9 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   }
   CString strFolder, strName;
   if (SplitPath(strPath, strFolder, strName, 1) != 0 || strName.IsEmpty()) {
-    if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty()) {
-      ++m_nEntriesMade;
-      ForgetMadeFolders();
-    }
+    // The folders made stay known until a file is written: a run stopped before that
+    // takes them away again.
+    if (m_entry.nKind == ReaderEntry::kFolder && !strTarget.IsEmpty()) ++m_nEntriesMade;
     if (m_entry.nKind == ReaderEntry::kFolder && m_entry.bHasTime && !strTarget.IsEmpty()) {
       char szTime[17];
       std::snprintf(szTime, sizeof szTime, "%08lX%08lX", static_cast<unsigned long>(m_entry.ftTime.dwHighDateTime),
@@ -702,6 +710,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
   if (end == kEntryDone) {
     EntryWritten(strPath);
     ++m_nEntriesMade;
+    ++m_nFilesMade;
     ForgetMadeFolders();
   }
   return end;
@@ -754,8 +763,7 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strFolder, CString&
     if (bTakes)
       m_output.OpenForTake(strPath, bReplace);
     else
-      bReady = bReplace ? m_output.Open(strPath) : m_output.OpenNew(strPath);
-    m_bReplaced = bTakes ? bReplace : bReady && ::GetLastError() == ERROR_ALREADY_EXISTS;
+      bReady = bReplace ? m_output.Open(strPath, m_format.bReplacesReadOnly) : m_output.OpenNew(strPath);
     if (bReady) result = ReadOrTake(strName);
     if (!bReplace && m_output.NameTaken()) {
       EntryEnd end;
@@ -769,12 +777,16 @@ CExtractRun::EntryEnd CExtractRun::WriteEntry(const CString& strFolder, CString&
     return kEntrySkipped;
   }
   const CString strLogged = m_format.bLogStoredNames ? m_entry.strName : strName;
-  if ((result == kDataWritten || result == kDataCheckFailed) &&
-      !m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL)) {
-    // A file that cannot be closed may not hold what was written.
-    ::DeleteFile(strPath);
-    result = kDataWriteFailed;
+  // A file that stood at the name stays where the new one came out damaged: the
+  // answer to replace it was given for the archive's file, not for a broken one.
+  if (result == kDataCheckFailed && m_output.Replaces()) {
+    m_output.Discard();
+    AppendErrorLog((bSelected ? UiText(kCrcLineSelected) : UiText(kLogCrcError)) + strLogged + "\r\n");
+    return kEntrySkipped;
   }
+  if ((result == kDataWritten || result == kDataCheckFailed) &&
+      !m_output.Close(m_entry.bHasTime ? &m_entry.ftTime : NULL))
+    result = kDataWriteFailed;
   switch (result) {
     case kDataWritten:
       return kEntryDone;
@@ -814,7 +826,7 @@ CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const 
       PathCrossesLink(m_strOutputFolder, strTarget) || strTarget == strPath) {
     AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
     end = kEntrySkipped;
-  } else if (!::CopyFile(strTarget, strPath, FALSE)) {
+  } else if (!PlaceCopy(strTarget, strPath, TRUE, FALSE)) {
     const DWORD nError = ::GetLastError();
     AppendErrorLog(UiText(kLogWriteFailed) + strName + "\r\n");
     end = kEntrySkipped;

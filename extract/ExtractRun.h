@@ -117,6 +117,7 @@ struct ReaderFormat {
                                      // gives right after it
   BOOL bTakesFiles = FALSE;  // ReadData moves in a file made elsewhere (TakeFile), writing none
   BOOL bLinksToEntries = FALSE;  // a hard link or file copy names an entry written before it
+  BOOL bReplacesReadOnly = FALSE;  // a file the same-name answer replaces may be read-only
 };
 
 // Names and where each went, packed: blocks of text holding each name and its place
@@ -232,7 +233,6 @@ protected:
   ReaderEntry m_entry;
   CArchiveInput m_input;
   CEntryOutput m_output;
-  BOOL m_bReplaced = FALSE;     // the file being written was there before
   BOOL m_bWholeWalk = FALSE;    // a whole-archive run walks its entries
   BOOL m_bSelectedRun = FALSE;    // the run extracts selected entries
   const CString* m_pSelected = NULL;  // a selected-entry run's names
@@ -316,6 +316,7 @@ private:
   DataResult ReadOrTake(const CString& strName);
   void PassOver(BOOL bCountDown);
 
+  int m_nFilesMade = 0;  // files (and links made as copies) the run wrote
   CFileTextPacer m_fileText;
   CredentialCache m_ownCredentials;
   CCheckedFolders m_folders;

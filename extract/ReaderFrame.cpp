@@ -13,6 +13,7 @@
 #include "PathNames.h"
 #include "RenameDlg.h"
 #include "win/paths.h"
+#include "win/controlchars.h"
 #include "win/text.h"
 #include "UiText.h"
 #include "resource.h"
@@ -27,6 +28,7 @@ const UINT kLogDamaged = IDS_READER_LOG_DAMAGED;
 const UINT kLogWriteFailed = IDS_READER_LOG_WRITE_FAILED;
 const UINT kLogNameTooLong = IDS_READER_LOG_NAME_TOO_LONG;
 const UINT kLogNulName = IDS_ZIP_LOG_NUL_NAME;
+const UINT kLogControlName = IDS_READER_LOG_BAD_NAME;
 const UINT kLogSameNameSkipped = IDS_READER_LOG_SAME_NAME_SKIPPED;
 const UINT kLogSameNameCancelled = IDS_READER_LOG_SAME_NAME_CANCELLED;
 
@@ -50,10 +52,18 @@ BOOL IsNameTakenError(DWORD nError) { return nError == ERROR_FILE_EXISTS || nErr
 
 }  // namespace
 
-BOOL CEntryOutput::Open(LPCTSTR lpszPath) {
+BOOL CEntryOutput::Open(LPCTSTR lpszPath, BOOL bOverReadOnly) {
   Discard();
   m_strPath = lpszPath;
-  m_hFile = ::CreateFile(lpszPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  m_bOverReadOnly = bOverReadOnly;
+  const DWORD nAttributes = ::GetFileAttributes(lpszPath);
+  m_bReplaces = nAttributes != INVALID_FILE_ATTRIBUTES;
+  const DWORD nRefused = FILE_ATTRIBUTE_DIRECTORY | (bOverReadOnly ? 0 : FILE_ATTRIBUTE_READONLY);
+  if (nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & nRefused)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  m_hFile = CreateFileBeside(m_strPath, GENERIC_WRITE, m_strTemp);
   return m_hFile != INVALID_HANDLE_VALUE;
 }
 
@@ -73,6 +83,7 @@ void CEntryOutput::OpenForTake(LPCTSTR lpszPath, BOOL bReplace) {
   m_strPath = lpszPath;
   m_bTaking = TRUE;
   m_bReplace = bReplace;
+  m_bReplaces = bReplace && ::GetFileAttributes(lpszPath) != INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL CEntryOutput::Write(const void* pData, size_t nBytes) {
@@ -110,16 +121,29 @@ BOOL CEntryOutput::Close(const FILETIME* pTime) {
   }
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
   if (pTime) ::SetFileTime(m_hFile, pTime, NULL, pTime);
-  const BOOL bClosed = ::CloseHandle(m_hFile);
+  BOOL bDone = ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
-  return bClosed;
+  const CString strWritten = m_strTemp.IsEmpty() ? m_strPath : m_strTemp;
+  if (bDone && !m_strTemp.IsEmpty()) {
+    // Only now does the file that stood at the name go.
+    if (m_bOverReadOnly) ::SetFileAttributes(m_strPath, FILE_ATTRIBUTE_NORMAL);
+    bDone = ::MoveFileEx(m_strTemp, m_strPath, MOVEFILE_REPLACE_EXISTING);
+  }
+  m_strTemp = "";
+  if (bDone) return TRUE;
+  // A file that cannot be closed may not hold what was written.
+  const DWORD nError = ::GetLastError();
+  ::DeleteFile(strWritten);
+  ::SetLastError(nError);
+  return FALSE;
 }
 
 BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
-  const DWORD nCopy = bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0;
   if (m_bTaking) {
-    // A rename replaces a link of the name itself, never what it points to.
-    m_bTaken = ::MoveFileEx(lpszSource, m_strPath, (m_bReplace ? MOVEFILE_REPLACE_EXISTING : 0) | nCopy);
+    // A rename replaces a link of the name itself, never what it points to; a copy
+    // from another volume comes in whole or not at all.
+    m_bTaken = bOtherVolume ? PlaceCopy(lpszSource, m_strPath, m_bReplace, TRUE)
+                            : ::MoveFileEx(lpszSource, m_strPath, m_bReplace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (!m_bTaken) {
       const DWORD nError = ::GetLastError();
       m_bNameTaken = !m_bReplace && IsNameTakenError(nError);
@@ -128,17 +152,21 @@ BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
     return m_bTaken;
   }
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
-  return ::MoveFileEx(lpszSource, m_strPath, MOVEFILE_REPLACE_EXISTING | nCopy);
+  // The file takes the place of the one being written, which Close then puts at the name.
+  const CString strWritten = m_strTemp.IsEmpty() ? m_strPath : m_strTemp;
+  return ::MoveFileEx(lpszSource, strWritten, MOVEFILE_REPLACE_EXISTING | (bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0));
 }
 
 void CEntryOutput::Discard() {
-  m_bNameTaken = FALSE;
+  m_bNameTaken = m_bReplaces = FALSE;
   // A file not taken was never ours; one taken is written.
   m_bTaking = m_bTaken = FALSE;
   if (m_hFile == INVALID_HANDLE_VALUE) return;
   ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
-  ::DeleteFile(m_strPath);
+  // What stood at the name, if anything, stays as it was.
+  ::DeleteFile(m_strTemp.IsEmpty() ? m_strPath : m_strTemp);
+  m_strTemp = "";
 }
 
 // ---------------------------------------------------------------------------
@@ -280,6 +308,10 @@ CString WithoutDotSlash(const CString& strEntry) {
   int nSkip = 0;
   while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
   return strEntry.Mid(nSkip);
+}
+
+CString ControlsEscaped(const CString& strName) {
+  return bfwin::EscapeControls(static_cast<LPCTSTR>(strName), false).c_str();
 }
 
 CString Backslashed(const CString& strEntry) {

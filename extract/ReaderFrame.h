@@ -37,6 +37,11 @@ extern const UINT kLogNameTooLong;
 // An entry whose stored name holds a NUL: written under the part before it, it would
 // be another file than the one named.
 extern const UINT kLogNulName;
+// An entry whose name holds a control character (ESC, a line end, a tab...): no Windows
+// name does, and written as it stands it would carry them into every listing of
+// the folder. The log names it with those characters escaped (ControlsEscaped).
+extern const UINT kLogControlName;
+CString ControlsEscaped(const CString& strName);
 // An entry not written because a file of its name stands there: the same-name
 // question was answered with a skip (or "skip all" holds), or with a cancel, which
 // ends the run there. A skipped entry is not a success, even when nobody was there to
@@ -45,7 +50,8 @@ extern const UINT kLogSameNameSkipped;
 extern const UINT kLogSameNameCancelled;
 
 // One extracted file while it is written. A file that does not end well is
-// removed, so that nothing half-written is left behind.
+// removed, so that nothing half-written is left behind; a file that stood at the
+// name is replaced only once the new one is whole, and stays as it was otherwise.
 class CEntryOutput {
 public:
   CEntryOutput();
@@ -53,7 +59,10 @@ public:
   CEntryOutput(const CEntryOutput&) = delete;
   CEntryOutput& operator=(const CEntryOutput&) = delete;
 
-  BOOL Open(LPCTSTR lpszPath);
+  // Writes beside lpszPath, under a name of its own, and renames the file over
+  // lpszPath as it is closed. Fails at once where the name is a folder's, or a
+  // read-only file's without bOverReadOnly, as opening such a file would.
+  BOOL Open(LPCTSTR lpszPath, BOOL bOverReadOnly = FALSE);
   // Makes the file only where nothing has its name yet: FALSE, with NameTaken(), where
   // a file, folder or link has it. A run asks its same-name question only then, so a
   // new name costs no look beforehand.
@@ -62,6 +71,8 @@ public:
   // file of the name is left as it is and TakeFile fails with NameTaken().
   void OpenForTake(LPCTSTR lpszPath, BOOL bReplace);
   BOOL NameTaken() const { return m_bNameTaken; }
+  // Whether a file stood at the name as the output was opened to replace it.
+  BOOL Replaces() const { return m_bReplaces; }
   const CString& GetPath() const { return m_strPath; }
   // FALSE when not every byte was written (a full disk).
   BOOL Write(const void* pData, size_t nBytes);
@@ -72,7 +83,8 @@ public:
   // that turned out wrong).
   BOOL Rewind();
   // pTime, when given, becomes the file's creation and last-write time: set on the
-  // open file, it costs no second opening by name.
+  // open file, it costs no second opening by name. FALSE, with nothing of the output
+  // left, when the file cannot be closed or put in its place.
   BOOL Close(const FILETIME* pTime = NULL);
   void Discard();
   // Puts a file made elsewhere in the output's place, by a rename (a copy, with
@@ -84,10 +96,13 @@ public:
 private:
   HANDLE m_hFile;
   CString m_strPath;
+  CString m_strTemp;        // Open: the file written beside m_strPath
+  BOOL m_bOverReadOnly = FALSE;
   BOOL m_bTaking = FALSE;   // OpenForTake: no file of ours is at m_strPath until taken
   BOOL m_bReplace = FALSE;
   BOOL m_bTaken = FALSE;
   BOOL m_bNameTaken = FALSE;
+  BOOL m_bReplaces = FALSE;
 };
 
 // The pre-scan's findings over the entries of a run.

@@ -473,6 +473,12 @@ CExtractRun::DataResult CUnCab::ReadData(const CString&) {
     return kDataDropped;
   }
   m_bKeptDamaged = m_nCloseError != FDIERROR_NONE;
+  // Never in the place of a file that stood there: that one stays as it was.
+  if (m_bKeptDamaged && m_output.Replaces()) {
+    m_bKeptDamaged = FALSE;
+    Fail(UiText(kLogDamaged), m_entry.strName);
+    return kDataDropped;
+  }
   return kDataWritten;
 }
 

@@ -285,13 +285,15 @@ GcaArchiveImpl::EntryEnd GcaArchiveImpl::ExtractEntry(const GcaEntryInfo& e, uin
     Notify(kGcaNotifyEntryWritten, strPath);
     return kWritten;
   }
+  BOOL bOverReadOnly = FALSE;
   if (::GetFileAttributes(strPath) != INVALID_FILE_ATTRIBUTES) {
     const int nAnswer = Notify(kGcaNotifyExists, strPath);
     if (nAnswer == kAnswerStop) return kStop;
     if (nAnswer == kAnswerSkip) return skip();
-    if (nAnswer == kAnswerOverwrite) ::SetFileAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
+    // A read-only file goes too, once the new one is whole.
+    bOverReadOnly = nAnswer == kAnswerOverwrite;
   }
-  m_bOutput = m_output.Open(strPath) != FALSE;
+  m_bOutput = m_output.Open(strPath, bOverReadOnly) != FALSE;
   if (!m_bOutput && e.nSize > 0) throw TevException(TevException::kWriteFailed);
   WriteEntryData(e, nDataOffset, bOne);
   if (m_header.bChecked && e.nSize > 0 && m_nCrc != e.nCrc) Notify(kGcaNotifyEntryCrc, strPath);
@@ -312,8 +314,8 @@ bool GcaArchiveImpl::Failed(const TevException& ex) {
 }
 
 void GcaArchiveImpl::FinishRun() {
-  // What was written stays as it is.
-  if (m_bOutput) m_output.Close();
+  // A file cut off by a failure is not kept, and what stood at its name stays.
+  if (m_bOutput) m_output.Discard();
   m_bOutput = false;
   FinishFolders();
 }

@@ -27,8 +27,10 @@ const UINT kCrcFailedText = IDS_GCA_CRC_FAILED;
 const UINT kExistsQuestion = IDS_GCA_EXISTS_QUESTION;
 
 // Names part their levels with '\\' alone; the log names the file written; the
-// entries' folders are always made.
-const ReaderFormat kFormat = {IDS_GCA_CAPTION_ALL, IDS_GCA_CAPTION_SELECTED, IDS_GCA_CAPTION_OPEN, "\\", FALSE, FALSE, TRUE};
+// entries' folders are always made; a read-only file that the answer replaces is
+// replaced as well, once the new one is whole.
+const ReaderFormat kFormat = {IDS_GCA_CAPTION_ALL, IDS_GCA_CAPTION_SELECTED, IDS_GCA_CAPTION_OPEN, "\\", FALSE, FALSE,
+                              TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE};
 
 const int kTries = 3;
 
@@ -316,10 +318,7 @@ EntryQuestion CUnGca::AskExisting(const CString&, CString&, CString& strPath, BO
     CProgressHold hold(m_pProgress);
     m_bOverwrite = AfxMessageBox(UiText(kExistsQuestion), MB_YESNO) == IDYES;
   }
-  if (!m_bOverwrite) return kEntrySkip;
-  // A read-only file is replaced as well.
-  ::SetFileAttributes(strPath, FILE_ATTRIBUTE_NORMAL);
-  return kEntryWrite;
+  return m_bOverwrite ? kEntryWrite : kEntrySkip;
 }
 
 CExtractRun::DataResult CUnGca::ReadData(const CString&) {

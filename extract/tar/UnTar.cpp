@@ -296,9 +296,10 @@ void CUnTar::EntryWritten(const CString& strPath) {
   const TarEntry& entry = *m_pEntry;
   // A written file got its time before it was closed.
   if (entry.nKind == TarEntry::kHardLink) SetFileTimeUnix(strPath, entry.nTime);
-  // A file the run made new is writable already, as a writable entry asks.
+  // A file the run made new (one it replaced too) is writable already, as a writable
+  // entry asks.
   const BOOL bReadOnly = !(entry.nMode & tarfmt::kModeOwnerWrite);
-  if (bReadOnly || entry.nKind == TarEntry::kHardLink || m_bReplaced)
+  if (bReadOnly || entry.nKind == TarEntry::kHardLink)
     ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE | (bReadOnly ? FILE_ATTRIBUTE_READONLY : 0));
 }
 

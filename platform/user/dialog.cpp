@@ -10,6 +10,7 @@
 #include "win/menu.h"
 #include "win/restemplate.h"
 #include "win/sysmetrics.h"
+#include "win/controlchars.h"
 
 namespace bfwin::dlg {
 namespace {
@@ -132,10 +133,14 @@ SIZE BaseUnitsOfFont(HFONT font) {
 }
 
 void ReportHeadless(const char* what, const char* caption, const char* text, const char* answer) {
+  // Names from archives reach the terminal here: a control character in one is shown,
+  // never obeyed.
+  const std::string shownCaption = EscapeControls(caption ? caption : "", false);
   if (text)
-    fprintf(stderr, "[%s] %s: %s -> %s (nobody to answer)\n", what, caption ? caption : "", text, answer);
+    fprintf(stderr, "[%s] %s: %s -> %s (nobody to answer)\n", what, shownCaption.c_str(),
+            EscapeControls(text, true).c_str(), answer);
   else
-    fprintf(stderr, "[%s] %s -> %s (nobody to answer)\n", what, caption ? caption : "", answer);
+    fprintf(stderr, "[%s] %s -> %s (nobody to answer)\n", what, shownCaption.c_str(), answer);
   fflush(stderr);
 }
 

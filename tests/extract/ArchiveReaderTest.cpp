@@ -4,6 +4,7 @@
 // format comes in as a small struct that builds its archive from plain files; a case
 // that cannot be put in a format's archive leaves the format out of its suite.
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tar/UnTar.h"
 #include "zip/UnZip.h"
 #include "UiText.h"
+#include "resource.h"
 
 namespace {
 
@@ -40,6 +42,9 @@ struct FormOf {
   using Reader = TReader;
   static constexpr char kSeparator = cSeparator;
   static constexpr size_t kLongest = std::string::npos;
+  // Whether the format checks its entries' data: damage is a flipped byte there, else
+  // an archive cut inside the entry.
+  static constexpr bool kChecksData = true;
 };
 
 // name with each '/' made c.
@@ -85,6 +90,7 @@ struct LzhForm : FormOf<CUnLzh, '\\'> {
 
 struct TarForm : FormOf<CUnTar, '/'> {
   static constexpr const char* kName = "Tar";
+  static constexpr bool kChecksData = false;
   static constexpr bool kBackslashParts = false;
   static constexpr const char* kExtension = ".tar";
   static std::string Make(const std::vector<TestFile>& files) {
@@ -178,6 +184,18 @@ protected:
     WriteArchive(name, TForm::Make(files));
     return name;
   }
+  // Extracts the archive whole with the stop asked for, as the progress window's
+  // button asks it, then ends the program as the job's end does (counted in
+  // ProgramEnds); the result folder.
+  CString RunStopped(const std::string& name, int nCount = 1, int nIndex = 0) {
+    this->m_job.m_context.RequestStop();
+    ReaderTest::ProgramEnds() = 0;
+    const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&ReaderTest::CountProgramEnd);
+    const CString strResult = this->template RunAll<typename TForm::Reader>(name, nCount, nIndex);
+    CProgressDlg::EndProgramIfStopped(this->m_job.m_context);
+    CProgressDlg::SetEndProgramHandler(pfnOld);
+    return strResult;
+  }
   // Writes the archive and extracts it whole; the result folder.
   CString Extract(const std::string& stem, const std::vector<TestFile>& files) {
     return RunAll<typename TForm::Reader>(Write(stem, files));
@@ -198,24 +216,66 @@ TYPED_TEST(ArchiveReaderTest, NamesAreWrittenWholeUpToTheSystemsLimitsAndRefused
   EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("names/fine.txt")), "after");
 }
 
+// No Windows name holds a control character, and one written as it stands would
+// move the terminal of whoever lists the folder: such an entry is refused by name,
+// the characters shown escaped, and the entries around it are written.
+TYPED_TEST(ArchiveReaderTest, NamesWithControlCharactersAreRefusedAloud) {
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"esc\x1b[31m.txt", "esc\\x1b[31m.txt"}, {"bell\a.txt", "bell\\x07.txt"},
+      {"cr\r.txt", "cr\\x0d.txt"},           {"lf\n.txt", "lf\\x0a.txt"},
+      {"tab\t.txt", "tab\\x09.txt"},          {"del\x7f.txt", "del\\x7f.txt"},
+      {"dir\x01/in.txt", "dir\\x01/in.txt"},
+  };
+  std::vector<TestFile> files;
+  for (const auto& name : refused) files.push_back({name.first, "bad"});
+  files.push_back({"fine.txt", "good"});
+  this->Extract("controls", files);
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"controls/", "controls/fine.txt"}));
+  for (const auto& name : refused)
+    EXPECT_NE(this->Log().find("[不正なﾌｧｲﾙ名]->" + PartedBy(name.second, TypeParam::kSeparator) + "\r\n"),
+              std::string::npos)
+        << name.second << "\n" << this->Log();
+  EXPECT_TRUE(this->Messages().empty());
+}
+
 // A stop asked for in the progress window reaches every reader through its run's
 // context: the entry it was writing goes, the run ends there, and the program is
 // then asked to end once.
 TYPED_TEST(ArchiveReaderTest, AStopInTheRunsContextEndsTheRunAndLeavesNothingBehind) {
   this->m_settings.m_bUnCompressAutoFolder = FALSE;
   const std::string name = this->Write("stop", {{"x.bin", ziptest::Noise(3000000)}, {"y.txt", "y"}});
-  this->m_job.m_context.RequestStop();
-  ReaderTest::ProgramEnds() = 0;
-  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler(&ReaderTest::CountProgramEnd);
-  const CString strResult = this->template RunAll<typename TypeParam::Reader>(name);
-  CProgressDlg::EndProgramIfStopped(this->m_job.m_context);
-  CProgressDlg::SetEndProgramHandler(pfnOld);
+  const CString strResult = this->RunStopped(name);
 
   EXPECT_EQ(strResult, "");
   EXPECT_TRUE(this->FilesUnder(this->OutPath("")).empty());
   EXPECT_EQ(this->Log(), "");
   EXPECT_EQ(ReaderTest::ProgramEnds(), 1);
   EXPECT_FALSE(this->m_job.m_context.IsStopRequested()) << "a handler that returns lets the program go on";
+}
+
+// A run stopped before it wrote a file takes away the folders it made, the
+// automatic folder and the archive's folder entries with it: nothing is left of it.
+TYPED_TEST(ArchiveReaderTest, AStopBeforeAnyFileIsWrittenLeavesNoFolderBehind) {
+  const std::string name =
+      this->Write("stopped", {{"dir/", ""}, {"dir/sub/", ""}, {"dir/x.bin", ziptest::Noise(300000)}, {"y.txt", "y"}});
+  bftest::WriteFileBytes(this->OutPath("there/before.txt"), "kept");
+  const CString strResult = this->RunStopped(name);
+
+  EXPECT_EQ(strResult, "");
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"there/", "there/before.txt"}));
+  EXPECT_EQ(ReaderTest::ProgramEnds(), 1);
+}
+
+// A command over several archives runs one archive after another: a stop that comes
+// between two of them leaves the first as written and nothing of the second.
+TYPED_TEST(ArchiveReaderTest, AStopBetweenTwoArchivesLeavesTheSecondUnread) {
+  const std::string first = this->Write("first", {{"a.txt", "a"}});
+  const std::string second = this->Write("second", {{"b.txt", "b"}});
+  this->template RunAll<typename TypeParam::Reader>(first, 2, 0);
+  EXPECT_EQ(this->RunStopped(second, 2, 1), "");
+  EXPECT_EQ(ReaderTest::ProgramEnds(), 1);
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"first/", "first/a.txt"}));
+  EXPECT_EQ(this->Log(), "");
 }
 
 // The formats whose run ends at a write that fails (a cabinet's walk logs the file
@@ -273,6 +333,109 @@ TYPED_TEST(SameNameDialogReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogg
     EXPECT_EQ(this->Log(), c.log);
     EXPECT_TRUE(this->Logged());
     EXPECT_EQ(this->m_job.m_context.CancelAll.load(), c.skipAll ? 0 : 1);
+  }
+}
+
+// A file already there is replaced only by a whole new one, whichever way the
+// same-name question is answered: where the entry fails (its data damaged, the disk
+// full) the old file stays as it was, and nothing of the new one is left beside it.
+TYPED_TEST(SameNameDialogReaderTest, AFileIsReplacedOnlyByAWholeNewOne) {
+  const std::string data = ziptest::Text(1500000);
+  const std::string sound = TypeParam::Make({{"a.txt", data}, {"b.txt", "b"}});
+  // Stored data, found by a piece of its middle (a cabinet parts it in blocks).
+  const size_t nMiddle = sound.find(data.substr(data.size() / 2, 64));
+  ASSERT_NE(nMiddle, std::string::npos) << "stored data";
+  std::string damaged = sound;
+  if (TypeParam::kChecksData)
+    damaged[nMiddle] ^= 0x20;
+  else
+    damaged.resize(nMiddle);
+  enum Fault { kNone, kDamaged, kFullDisk };
+  enum Answer { kYes, kYesToAll, kAnsweredBefore };  // the last: "yes to all" in an earlier archive
+  for (const Fault fault : {kNone, kDamaged, kFullDisk}) {
+    for (const Answer answer : {kYes, kYesToAll, kAnsweredBefore}) {
+      SCOPED_TRACE(testing::Message() << "fault " << fault << ", answer " << answer);
+      std::filesystem::remove_all(this->OutPath(""));
+      bftest::WriteFileBytes(this->OutPath("replace/a.txt"), "old a");
+      this->m_job.m_context.log.Clear();
+      this->m_job.m_context.CancelAll = 0;
+      this->m_job.m_context.OverwriteAll = answer == kAnsweredBefore;
+      if (answer != kAnsweredBefore)
+        this->m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME),
+                                    answer == kYes ? IDC_OVERWRITE : IDC_OVERWRITE_ALL);
+      this->m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+      const std::string name = std::string("replace") + TypeParam::kExtension;
+      this->WriteArchive(name, fault == kDamaged ? damaged : sound);
+      if (fault == kFullDisk)
+        this->WithFileSizeLimit(1000000, [&] { this->template RunAll<typename TypeParam::Reader>(name); });
+      else
+        this->template RunAll<typename TypeParam::Reader>(name);
+      EXPECT_EQ(this->m_script.Pending(), 0u);
+      const std::set<std::string> files = this->FilesUnder(this->OutPath("replace"));
+      EXPECT_EQ(files.count("a.txt"), 1u);
+      for (const std::string& file : files) EXPECT_TRUE(file == "a.txt" || file == "b.txt") << file;
+      if (fault == kNone) {
+        EXPECT_TRUE(bftest::ReadFileBytes(this->OutPath("replace/a.txt")) == data);
+        EXPECT_EQ(this->Log(), "");
+      } else {
+        EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("replace/a.txt")), "old a");
+        EXPECT_NE(this->Log().find("a.txt\r\n"), std::string::npos) << this->Log();
+      }
+    }
+  }
+}
+
+// The password of an encrypted entry is asked once the same-name question has been
+// answered yes: a cancel, or three wrong passwords, leave the file already there as
+// it was.
+class EncryptedEntryReplaceTest : public ReaderTest {
+public:
+  using ReaderTest::RunAll;
+};
+
+TEST_F(EncryptedEntryReplaceTest, ACancelledOrWrongPasswordLeavesTheOldFile) {
+  ziptest::Entry locked = ziptest::Deflated("a.txt", ziptest::Text(5000));
+  locked.password = "secret";
+  struct Case {
+    const char* what;
+    std::string archive;  // its name
+    std::string bytes;
+    std::string entry;    // encrypted, below the automatic folder
+    std::function<void(EncryptedEntryReplaceTest&, const std::string&)> run;
+  } const cases[] = {
+      {"zip", "locked.zip", ziptest::MakeZip({locked, ziptest::Stored("b.txt", "b")}), "a.txt",
+       [](EncryptedEntryReplaceTest& t, const std::string& name) { t.RunAll<CUnZip>(name); }},
+      {"rar", "locked.rar", bftest::ReadFileBytes(bftest::FixturePath("rar/rar4_encrypted.rar")), "b.txt",
+       [](EncryptedEntryReplaceTest& t, const std::string& name) { t.RunAll<CUnRar>(name); }},
+  };
+  m_script.CancelUnscriptedDialogs();  // the password prompts not answered wrong below
+  m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  for (const Case& c : cases) {
+    for (const int nWrong : {0, 3}) {  // 0: the prompt is cancelled
+      SCOPED_TRACE(testing::Message() << c.what << ", wrong passwords " << nWrong);
+      std::filesystem::remove_all(OutPath(""));
+      const std::string stem = c.archive.substr(0, c.archive.find('.'));
+      const std::string old = OutPath(stem + "/" + c.entry);
+      bftest::WriteFileBytes(old, "old");
+      m_job.m_context.log.Clear();
+      m_job.m_context.CancelAll = m_job.m_context.OverwriteAll = 0;
+      m_credentials = CredentialCache();  // a cancel is kept for the rest of a command
+      m_settings.m_bOneFolderCheck = FALSE;
+      m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE);
+      for (int i = 0; i < nWrong; ++i)
+        m_script.OnDialog(bftest::Target::Dialog(IDD_PASSWORD), [](HWND dlg) {
+          bftest::SetText(dlg, IDC_PASSWORD, "wrong");
+          bftest::Click(dlg, IDOK);
+        });
+      WriteArchive(c.archive, c.bytes);
+      c.run(*this, c.archive);
+      EXPECT_EQ(m_script.Pending(), 0u);
+      EXPECT_EQ(bftest::ReadFileBytes(old), "old");
+      for (const std::string& file : FilesUnder(OutPath(stem)))
+        EXPECT_EQ(file.find("~bf"), std::string::npos) << file;
+      // Told in the log, or by the message that gives up after the third try.
+      EXPECT_TRUE(Logged() || !Messages().empty());
+    }
   }
 }
 

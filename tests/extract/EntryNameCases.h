@@ -36,6 +36,10 @@ inline std::vector<NameCase> Cases(size_t nLongest = std::string::npos) {
       // Bytes neither UTF-8 nor code page 932 (Latin-1 names) are written as they are.
       {"caf\xE9.txt", true},
       {"d\xA0/x.txt", true},
+      // The bytes 0x80-0x9F too, which stand in below U+F0A0 while the name is read:
+      // one that starts no character, a lead byte before no trail byte, a folder's.
+      {"x\x80y\x9F.txt", true},
+      {"z\x80/in.txt", true},
       {std::string(256, 'm'), false},
       {"dir/" + std::string(256, 'm') + "/x.txt", false},
       {longPath + "x.txt", false},

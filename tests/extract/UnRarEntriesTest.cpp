@@ -280,6 +280,30 @@ TEST_F(UnRarEntriesTest, WrittenFilesKeepTheStoredAttributes) {
   }
 }
 
+// The umask takes away what it masks from every stored mode, and nothing more: under
+// 077 a file keeps its owner's bits alone, whatever the archive gave the others.
+TEST_F(UnRarEntriesTest, StoredModesLoseWhatTheUmaskMasks) {
+  const mode_t saved = umask(022);
+  for (const mode_t mask : {mode_t(077), mode_t(027), mode_t(022), mode_t(0)}) {
+    for (const mode_t mode : {mode_t(0666), mode_t(0777), mode_t(0750), mode_t(0604)}) {
+      SCOPED_TRACE(testing::Message() << std::oct << "umask " << mask << ", mode " << mode);
+      umask(mask);
+      fs::remove_all(Out(""));
+      rartest::Entry e = File("f.txt", "x");
+      e.bUnix = true;
+      e.nAttributes = 0100000 | mode;
+      const readertest::RarRun run = Extract("umask.rar", rartest::Make({e}));
+      umask(022);
+      EXPECT_EQ(run.log, "");
+      struct stat st {};
+      ASSERT_EQ(stat(Out("f.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode & ~mask) << std::oct << (st.st_mode & 07777);
+      fs::permissions(Out("f.txt"), fs::perms::owner_all);
+    }
+  }
+  umask(saved);
+}
+
 // With the password typed, encrypted headers are read as any others: the listing
 // gives the archive's kind, version and methods.
 TEST_F(UnRarEntriesTest, EncryptedHeadersListWhatTheySayOnceOpened) {

@@ -8,6 +8,9 @@
 
 #include <afxwin.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -315,6 +318,49 @@ TEST_F(SevenZipPasswordPeerTest, PasswordNotGivenLeavesTheEncryptedEntriesLogged
 
 // ---------------------------------------------------------------------------
 // Files already there.
+
+// A file already there that the answer replaces stays as it was where the entry
+// fails: its password not given, the archive damaged, the disk full (7zz writes no
+// more than the file size limit lets it).
+TEST_F(SevenZipPasswordPeerTest, AFailedEntryLeavesTheFileItWouldReplaceWhole) {
+  MakeLocked("word", false, true);
+  std::string damaged = bftest::ReadFileBytes(m_dir.PosixPath("made.7z"));
+  for (size_t i = 64; i < 96; ++i) damaged[i] ^= 0x55;
+  bftest::WriteFileBytes(m_dir.PosixPath("damaged.7z"), damaged);
+  const struct {
+    const char* archive;
+    const char* entry;
+    rlim_t nLimit;  // RLIM_INFINITY: no limit
+  } cases[] = {
+      {"locked.7z", "secret.txt", RLIM_INFINITY},
+      {"damaged.7z", "a b.txt", RLIM_INFINITY},
+      {"made.7z", "a b.txt", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    fs::remove_all(m_dir.PosixPath("out"));
+    bftest::WriteFileBytes(m_dir.PosixPath("out/") + c.entry, "old");
+    m_job.m_context.log.Clear();
+    m_job.m_context.OverwriteAll = m_job.m_context.SkipAll = m_job.m_context.CancelAll = 0;
+    bftest::Script script;
+    script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_OVERWRITE, bftest::Repeat::Always);
+    script.CancelUnscriptedDialogs();
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = c.nLimit;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ExtractAll(c.archive);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/") + c.entry), "old");
+    // Told in the log, or by the message of the program's failure.
+    EXPECT_TRUE(!m_job.m_context.log.IsEmpty() || !script.MessageBoxes().empty());
+    for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
+      EXPECT_EQ(item.path().filename().string().find("~bf"), std::string::npos) << item.path();
+  }
+}
 
 // Each file 7zz extracted meets the same-name question as it moves in; the answers
 // for all hold for the rest of the run, and what stays unwritten is logged.

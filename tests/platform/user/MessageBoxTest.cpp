@@ -51,6 +51,17 @@ TEST_F(MessageBoxes, HeadlessAnswerLosesNoData) {
   }
 }
 
+// Texts carry names from archives: their control characters reach the terminal
+// escaped, never raw; the text's own line ends stay.
+TEST_F(MessageBoxes, HeadlessTextShowsControlCharactersEscaped) {
+  testing::internal::CaptureStderr();
+  MessageBox(nullptr, "[不正なﾌｧｲﾙ名]->a\x1b[2Jb\x07\rc\x7f\r\nnext line\n", "cap\x1btion", MB_OK);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cap\\x1btion"), std::string::npos) << err;
+  EXPECT_NE(err.find("[不正なﾌｧｲﾙ名]->a\\x1b[2Jb\\x07\\x0dc\\x7f\r\nnext line\n"), std::string::npos) << err;
+  for (const char c : {'\x1b', '\x07', '\x7f'}) EXPECT_EQ(err.find(c), std::string::npos) << int(c);
+}
+
 TEST_F(MessageBoxes, MissingCaptionIsError) {
   testing::internal::CaptureStderr();
   MessageBox(nullptr, nullptr, nullptr, MB_OK);
