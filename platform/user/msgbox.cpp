@@ -317,6 +317,16 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       MessageBeep(box->type & MB_ICONMASK);
       return FALSE;
     }
+    case kEndUnanswered: {
+      auto* box = reinterpret_cast<Box*>(GetWindowLongPtr(hDlg, DWLP_USER));
+      if (!box) return FALSE;
+      const int safe = SafeAnswer(box->type);
+      char caption[256];
+      GetWindowText(hDlg, caption, sizeof caption);
+      ReportHeadless("message box", caption, box->text, AnswerName(safe));
+      EndDialog(hDlg, safe);
+      return TRUE;
+    }
     case WM_COMMAND: {
       auto* box = reinterpret_cast<Box*>(GetWindowLongPtr(hDlg, DWLP_USER));
       if (!box) return FALSE;

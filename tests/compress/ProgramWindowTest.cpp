@@ -9,6 +9,7 @@
 #include <afxwin.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -66,6 +67,47 @@ bool ProcessEnded(const std::string& pid) {
   const size_t nParen = stat.rfind(')');
   return nParen != std::string::npos && stat.compare(nParen + 2, 1, "Z") == 0;
 }
+
+// A run on a thread of the test's, whose end the test waits for; a stop that is
+// lost must fail the test, never hang it. Whatever the run still waits on, the
+// stand-in it runs now (and any it starts after) is ended until the run is over;
+// a run that never ends even so ends the test program.
+class RunThread {
+public:
+  RunThread(std::string pidFile, std::function<void()> run)
+      : m_pidFile(std::move(pidFile)), m_thread([this, run] {
+          run();
+          m_bDone = true;
+        }) {}
+  ~RunThread() { End(); }
+  bool Done() const { return m_bDone.load(); }
+  // Waits for the run's own end; false when it had to be ended.
+  bool WaitForEnd() {
+    const bool bEnded = bftest::WaitUntil([&] { return Done(); });
+    End();
+    return bEnded;
+  }
+
+private:
+  void End() {
+    if (!m_thread.joinable()) return;
+    for (int i = 0; i < 600 && !Done(); ++i) {
+      const std::string pid = bftest::ReadFileBytes(m_pidFile);
+      if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+      usleep(100000);
+    }
+    if (!Done()) {
+      ADD_FAILURE() << "the run never ended";
+      fflush(stdout);
+      std::_Exit(1);
+    }
+    m_thread.join();
+  }
+
+  std::string m_pidFile;
+  std::atomic<bool> m_bDone{false};
+  std::thread m_thread;
+};
 
 class ProgramWindowTest : public ::testing::Test {
 protected:
@@ -130,12 +172,10 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
 
       bftest::Script script;
       script.AnswerMessageBox("", IDYES);
-      std::atomic<bool> bDone{false};
       CRunContext context;
-      std::thread job([&] {
+      RunThread job(m_dir.PosixPath("pid"), [&] {
         CString names[] = {"a.txt", "b.txt"};
         program.run(m_settings, context, names, 2);
-        bDone = true;
       });
       const HWND hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
       ASSERT_TRUE(hDlg) << "no window for the program";
@@ -163,10 +203,7 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       EXPECT_FALSE(ProcessEnded(pid.substr(0, pid.find('\n'))));
 
       bftest::Click(hDlg, IDC_PROGRESS_ABORT);
-      const bool bEnded = bftest::WaitUntil([&] { return bDone.load(); });
-      if (!bEnded) bftest::WriteFileBytes(m_dir.PosixPath("go"), "");
-      job.join();
-      ASSERT_TRUE(bEnded) << "the stop did not end the run";
+      ASSERT_TRUE(job.WaitForEnd()) << "the stop did not end the run";
 
       ASSERT_EQ(script.MessageBoxes().size(), 1u);
       EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
@@ -196,22 +233,17 @@ TEST_F(ProgramWindowTest, AProgramThatWritesWithoutEndIsStoppedAllTheSame) {
                          "exec yes 'a line'\n");
   bftest::Script script;
   script.AnswerMessageBox("", IDYES);
-  std::atomic<bool> bDone{false};
-  std::thread job([&] {
+  RunThread job(m_dir.PosixPath("pid"), [&] {
     CString names[] = {"a.txt"};
     C7zCompress writer;
     bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
-    bDone = true;
   });
   const HWND hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
   const HWND hList = ::GetDlgItem(hDlg, IDC_PROGRAM_OUTPUT);
   EXPECT_TRUE(bftest::WaitUntil(
       [&] { return ::SendMessage(hList, LB_GETCOUNT, 0, 0) == CProgramProgressDlg::kMaxLines; }));
   bftest::Click(hDlg, IDC_PROGRESS_ABORT);
-  const bool bEnded = bftest::WaitUntil([&] { return bDone.load(); });
-  if (!bEnded) kill(std::stoi(bftest::ReadFileBytes(m_dir.PosixPath("pid"))), SIGKILL);
-  job.join();
-  EXPECT_TRUE(bEnded) << "the stop was not seen";
+  EXPECT_TRUE(job.WaitForEnd()) << "the stop was not seen";
   EXPECT_FALSE(fs::exists(Out("pack.7z")));
 }
 
