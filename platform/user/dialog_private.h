@@ -34,7 +34,8 @@ struct DialogState {
   // thread runs there).
   bool modal = false;
   bool ended = false;
-  // Shown to someone who is to answer it (not to a test's script).
+  bool messageBox = false;
+  // A question shown to someone who is to answer it (not to a test's script).
   std::atomic<bool> asking{false};
   INT_PTR result = 0;
   HWND ownerToEnable = nullptr;  // the owner the modal loop disabled

@@ -161,7 +161,11 @@ bool ModalDialogShown(HWND hDlg) {
     // the end, and is ended by it, or sees nobody to answer.
     std::lock_guard<std::mutex> g(dlg::AskingMutex());
     if (IsInteractive()) {
-      if (auto st = dlg::StateOf(hDlg)) st->asking = true;
+      // A question: a message box, or a dialog of another window's. A window
+      // of nobody's is the program's own (a dialog-based main window), which
+      // closes as its close box closes it.
+      auto st = dlg::StateOf(hDlg);
+      if (st && (st->messageBox || GetWindow(hDlg, GW_OWNER))) st->asking = true;
       return true;
     }
   }

@@ -305,6 +305,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       auto* box = reinterpret_cast<Box*>(lParam);
       SetWindowLongPtr(hDlg, DWLP_USER, lParam);
+      if (auto st = StateOf(hDlg)) st->messageBox = true;
       if (!BuildBox(hDlg, *box)) {
         EndDialog(hDlg, 0);
         return FALSE;

@@ -475,7 +475,7 @@ TEST_F(MainWindowScreenTest, AnEndSignalWithAQuestionOpenEndsTheProgramWithoutAs
        "強制終了します。よろしいですか？ -> IDNO (nobody to answer)", SIGTERM},
       {"the same-name question", in + "/small.zip",
        [&] { return WaitFor([&] { return Windows("同一ﾌｧｲﾙ名").size() == 1; }); },
-       "[dialog] 同一ﾌｧｲﾙ名: ", SIGHUP},
+       "[dialog] 同一ﾌｧｲﾙ名 -> IDCANCEL (nobody to answer)", SIGHUP},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -311,10 +311,10 @@ TEST_F(ProgramDropTest, TheTemporaryFolderMadeForARunGoesWithTheProgramWhenEmpty
     }
     EXPECT_EQ(Run({m_dir.PosixPath("in/box")}), 0) << Output();
     EXPECT_TRUE(fs::exists(m_dir.PosixPath("outc/box.cab"))) << Output();
-    EXPECT_EQ(filertest::TreeOf(m_dir.PosixPath("tmp")),
-              bOthersFile ? std::set<std::string>{"BrineFarrow-" + std::to_string(geteuid()) + "/",
-                                                  "BrineFarrow-" + std::to_string(geteuid()) + "/theirs.txt"}
-                          : std::set<std::string>{});
+    const std::string name = "BrineFarrow-" + std::to_string(geteuid());
+    const std::set<std::string> left =
+        bOthersFile ? std::set<std::string>{name + "/", name + "/theirs.txt"} : std::set<std::string>();
+    EXPECT_EQ(filertest::TreeOf(m_dir.PosixPath("tmp")), left);
   }
 }
 

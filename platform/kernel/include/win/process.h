@@ -135,8 +135,9 @@ DWORD GetCurrentProcessId();
 // A pseudo handle meaning "this process"; it equals INVALID_HANDLE_VALUE, as on Windows.
 HANDLE GetCurrentProcess();
 
-// Console control handlers. SIGINT arrives as CTRL_C_EVENT and SIGTERM as
-// CTRL_CLOSE_EVENT, on a thread of the layer's own; the handlers are called last
+// Console control handlers. SIGINT arrives as CTRL_C_EVENT, SIGQUIT as
+// CTRL_BREAK_EVENT, SIGTERM and SIGHUP (a closed terminal) as CTRL_CLOSE_EVENT,
+// on a thread of the layer's own; the handlers are called last
 // added first until one returns TRUE, and when none does the process ends with
 // 128 + the signal's number, as a shell reports a signal's end. Unlike Windows, a
 // handler that took CTRL_CLOSE_EVENT keeps the process alive until it ends itself.
@@ -164,6 +165,13 @@ namespace bfwin {
 // open or close quoting, 2n+1 give n backslashes and a literal quote, and a
 // doubled quote inside quotes is a literal quote.
 std::vector<std::string> ParseCommandLine(const char* commandLine);
+
+// The console control event a signal stands for (see SetConsoleCtrlHandler).
+DWORD CtrlEventOfSignal(int sig);
+// Calls the console control handlers as a signal does, last added first, until
+// one takes the event; false when none did. For the presenter, which takes the
+// signals itself while the program shows windows.
+bool CallConsoleCtrlHandlers(DWORD dwCtrlType);
 
 // One argument quoted so that ParseCommandLine gives it back unchanged.
 std::string QuoteArgument(const std::string& arg);
