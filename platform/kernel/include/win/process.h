@@ -141,6 +141,8 @@ HANDLE GetCurrentProcess();
 // added first until one returns TRUE, and when none does the process ends with
 // 128 + the signal's number, as a shell reports a signal's end. Unlike Windows, a
 // handler that took CTRL_CLOSE_EVENT keeps the process alive until it ends itself.
+// A signal the process ignored from its start (`nohup`, `&` in a script) stays
+// ignored, and one the presenter takes while there are windows stays its own.
 #define CTRL_C_EVENT 0
 #define CTRL_BREAK_EVENT 1
 #define CTRL_CLOSE_EVENT 2
@@ -165,13 +167,6 @@ namespace bfwin {
 // open or close quoting, 2n+1 give n backslashes and a literal quote, and a
 // doubled quote inside quotes is a literal quote.
 std::vector<std::string> ParseCommandLine(const char* commandLine);
-
-// The console control event a signal stands for (see SetConsoleCtrlHandler).
-DWORD CtrlEventOfSignal(int sig);
-// Calls the console control handlers as a signal does, last added first, until
-// one takes the event; false when none did. For the presenter, which takes the
-// signals itself while the program shows windows.
-bool CallConsoleCtrlHandlers(DWORD dwCtrlType);
 
 // One argument quoted so that ParseCommandLine gives it back unchanged.
 std::string QuoteArgument(const std::string& arg);
