@@ -40,14 +40,14 @@ int main(int argc, char** argv) {
   // On a desktop the windows are shown there; without one (or with
   // BF_HEADLESS set) the program runs headless, and nobody will ever see a
   // window of it: no font is loaded and nothing painted.
-  if (bfwin::StartPresenter()) {
+  if (bfwin::StartPresenter())
     bfwin::SetDisplayLostHandler(CArchiveJob::StopOnDisplayLoss);
-  } else {
+  else
     bfwin::SetNoScreen(true);
-    // Nobody can press a stop button: the signals that ask the program to end stop
-    // its run as that button does.
-    CArchiveJob::StopOnEndSignals();
-  }
+  // The signals that ask the program to end (a session ending, `timeout`, Ctrl+C,
+  // a closed terminal or ssh session) stop its run as the stop button does, but
+  // without its question: nobody may be there to answer.
+  CArchiveJob::StopOnEndSignals();
   int nResult = AfxWinMain(NULL, NULL, &strCmdLine[0], SW_SHOWNORMAL);
   bfwin::StopPresenter();
   return nResult;

@@ -21,23 +21,30 @@ std::mutex g_jobsLock;
 std::vector<CRunContext*> g_running;
 bool g_bEndSignalled = false;
 
-BOOL WINAPI OnEndSignal(DWORD) {
+// bWindowsClose: with no job running, the program's windows close as by their
+// close boxes (the caller's part); else the program ends at once.
+BOOL StopToEnd(BOOL bWindowsClose) {
   std::lock_guard<std::mutex> g(g_jobsLock);
   // Asked twice: nobody wants to wait for the stop.
-  if (g_bEndSignalled) ::ExitProcess(1);
+  if (g_bEndSignalled) CProgressDlg::EndProgramNow(1);
   g_bEndSignalled = true;
+  // Between jobs nothing is half written.
+  if (g_running.empty()) {
+    if (!bWindowsClose) CProgressDlg::EndProgramNow(1);
+    return FALSE;
+  }
   CProgressDlg::RequestStopToEnd();
   for (CRunContext* pContext : g_running) pContext->RequestStop();
-  // Between jobs nothing is half written.
-  if (g_running.empty()) ::ExitProcess(1);
   return TRUE;
 }
+
+BOOL WINAPI OnEndSignal(DWORD) { return StopToEnd(!bfwin::NoScreen()); }
 
 }  // namespace
 
 void CArchiveJob::StopOnEndSignals() { ::SetConsoleCtrlHandler(OnEndSignal, TRUE); }
 
-void CArchiveJob::StopOnDisplayLoss() { OnEndSignal(CTRL_CLOSE_EVENT); }
+void CArchiveJob::StopOnDisplayLoss() { StopToEnd(FALSE); }
 
 CArchiveJob::CArchiveJob() : m_hEnded(::CreateEvent(NULL, TRUE, TRUE, NULL)) {}
 
@@ -145,10 +152,21 @@ UINT ArchiveJobThreadProc(LPVOID pParam) {
     pJob->Run();
     std::lock_guard<std::mutex> g(g_jobsLock);
     g_running.erase(std::find(g_running.begin(), g_running.end(), &pJob->m_context));
+  } else {
+    // Refused after an end signal that came between two jobs (the windows are
+    // closing): the run the job belonged to is cut short, as a stop cuts it.
+    pJob->m_context.RequestStop();
+    CProgressDlg::RequestStopToEnd();
   }
   // The operation has returned and cleaned up after itself, so a stop the user
   // asked for in the progress window may end the program now.
   CProgressDlg::EndProgramIfStopped(pJob->m_context);
+  {
+    // Only an end handler that returns (a test's) gets here after an end signal:
+    // the program goes on, and the next signal stops it again.
+    std::lock_guard<std::mutex> g(g_jobsLock);
+    if (g_running.empty()) g_bEndSignalled = false;
+  }
   // Signalled first: once the pointer is clear the waiter may delete the job.
   // A waiter woken early pumps once more and finds the pointer clear.
   if (pJob->m_hEnded) ::SetEvent(pJob->m_hEnded);

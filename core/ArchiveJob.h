@@ -67,11 +67,12 @@ public:
   // The folder the last whole-archive or selected-entry extraction wrote to.
   CString GetResultName();
 
-  // From now on SIGINT and SIGTERM end the program as the progress window's stop
-  // does, with 1: a job that runs stops, leaving no partial output behind, and the
-  // program ends once it has; with no job running the program ends at once. A
-  // second signal does not wait. For a run without windows, which nobody can stop
-  // otherwise.
+  // From now on the signals that ask the program to end (SIGINT, SIGTERM, SIGHUP,
+  // SIGQUIT) end it as the progress window's stop does, with 1, asking nothing: a
+  // job that runs stops, leaving no partial output behind, and the program ends
+  // once it has. With no job running a program without windows ends at once, and
+  // one with windows closes them as their close boxes do. A second signal does not
+  // wait.
   static void StopOnEndSignals();
   // The same stop when the display goes away under the program: nobody can see
   // or stop the job any more, and its half-written file must not stay.

@@ -30,8 +30,8 @@ std::atomic<bool> g_bStopToEnd{false};  // asked by a signal: the program ends w
 std::atomic<bool> g_bLeaveTrayOnStop{false};
 std::atomic<CProgressDlg::PFN_LEAVETRAY> g_pfnLeaveTray{NULL};
 
-void EndProgramNow(int nExitCode) { ::ExitProcess(static_cast<UINT>(nExitCode)); }
-std::atomic<CProgressDlg::PFN_ENDPROGRAM> g_pfnEndProgram{&EndProgramNow};
+std::atomic<CProgressDlg::PFN_ENDPROGRAM> g_pfnEndProgram{&CProgressDlg::EndProgramNow};
+std::atomic<CProgressDlg::PFN_ENDCLEANUP> g_pfnEndCleanup{NULL};
 
 // The kind's text; NULL keeps the template's.
 LPCTSTR KindText(short nKind) {
@@ -124,6 +124,14 @@ void CProgressDlg::SetLeaveTrayHandler(PFN_LEAVETRAY pfnLeaveTray) { g_pfnLeaveT
 
 CProgressDlg::PFN_ENDPROGRAM CProgressDlg::SetEndProgramHandler(PFN_ENDPROGRAM pfnEndProgram) {
   return g_pfnEndProgram.exchange(pfnEndProgram ? pfnEndProgram : &EndProgramNow);
+}
+
+void CProgressDlg::SetEndCleanupHandler(PFN_ENDCLEANUP pfnCleanup) { g_pfnEndCleanup = pfnCleanup; }
+
+void CProgressDlg::EndProgramNow(int nExitCode) {
+  // Once: a second end (another thread's, a second signal) does not remove again.
+  if (PFN_ENDCLEANUP pfnCleanup = g_pfnEndCleanup.exchange(NULL)) pfnCleanup();
+  ::ExitProcess(static_cast<UINT>(nExitCode));
 }
 
 void CProgressDlg::EndProgramIfStopped(CRunContext& context) {

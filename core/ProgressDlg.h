@@ -61,6 +61,13 @@ public:
   // What ends the program; tests put one of their own here so that they go on.
   typedef void (*PFN_ENDPROGRAM)(int nExitCode);
   static PFN_ENDPROGRAM SetEndProgramHandler(PFN_ENDPROGRAM pfnEndProgram);
+  // What the main window leaves behind when the program ends without closing it
+  // (after a stop, an end signal, the display lost): its work folder. NULL for
+  // nothing.
+  typedef void (*PFN_ENDCLEANUP)();
+  static void SetEndCleanupHandler(PFN_ENDCLEANUP pfnCleanup);
+  // Ends the program at once with nExitCode, after that clean-up: the default end.
+  [[noreturn]] static void EndProgramNow(int nExitCode);
 
 protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "window/MainMessages.h"
 #include "PreviewMessages.h"
+#include "ProgressDlg.h"
 #include "resource.h"
 #include "UiText.h"
 
@@ -171,6 +172,7 @@ void CMainFilerDlg::OnClose() {
   // name the program did not make is someone else's and stays.
   if (m_bWorkFolderMade && theApp.m_szWorkFolder[0] != '\0')
     DeleteFolderTree(theApp.m_szWorkFolder);
+  CProgressDlg::SetEndCleanupHandler(NULL);
   const HANDLE others[] = {m_threads[kMainWatcher].hThread, m_threads[kMeter].hThread};
   if (!WaitForThreadsPumping(others, 2, nDeadline)) m_pfnCloseHung();
   EndDialog(IDCANCEL);

@@ -8,6 +8,7 @@
 #include "ExternalArchiver.h"
 #include "Files.h"
 #include "PathNames.h"
+#include "ProgressDlg.h"
 #include "panes/FileFilter.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
@@ -51,6 +52,12 @@ const ButtonImage kWindowBarImages[] = {
     {IDC_WB_BINARY_VIEW, 64},     {IDC_WB_TRAY, 25},             {IDC_WB_ZOOM, 65},
     {IDC_WB_LISTSTYLE_ZOOM, 67},  {IDC_WB_TOGGLE_PANES, 78},
 };
+
+// The work folder goes also when the program ends without closing the window
+// (a stop, an end signal, the display lost).
+void RemoveWorkFolderAtEnd() {
+  if (theApp.m_szWorkFolder[0] != '\0') DeleteFolderTree(theApp.m_szWorkFolder);
+}
 
 void SetButtonImages(CButtonBarDlg& bar, const ButtonImage* pImages, size_t nCount, CImageList& images,
                      CImageList& folders) {
@@ -330,4 +337,5 @@ void CMainFilerDlg::MoveWorkFolder(const CString& strNewPath) {
     strPath.Format("%s%d\\", static_cast<LPCTSTR>(strStem), n);
   }
   lstrcpyn(theApp.m_szWorkFolder, m_bWorkFolderMade ? strPath : strNewPath, sizeof theApp.m_szWorkFolder);
+  CProgressDlg::SetEndCleanupHandler(m_bWorkFolderMade ? &RemoveWorkFolderAtEnd : NULL);
 }

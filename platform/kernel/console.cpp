@@ -1,4 +1,5 @@
-// Console control handlers: the signals that ask a program without a window to end.
+// Console control handlers: the signals that ask a program without a window to end
+// (Ctrl+C, Ctrl+\, `kill`, the terminal or the ssh session that closed).
 //
 // The signal handler only writes the signal's number into a pipe; a thread of its
 // own reads it and calls the handlers there, as Windows calls them on a thread it
@@ -13,12 +14,13 @@
 #include <vector>
 
 #include "kernelutil.h"
+#include "win/console_hooks.h"
 #include "win/process.h"
 
 namespace bfwin {
 namespace {
 
-const int kCtrlSignals[] = {SIGINT, SIGTERM};
+const int kCtrlSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 struct CtrlHandlers {
   std::mutex lock;
@@ -40,7 +42,17 @@ void OnCtrlSignal(int sig) {
   errno = saved;
 }
 
-DWORD CtrlTypeOf(int sig) { return sig == SIGINT ? CTRL_C_EVENT : CTRL_CLOSE_EVENT; }
+// A closed terminal is a closed console; Ctrl+\ stands where Ctrl+Break does.
+DWORD CtrlTypeOf(int sig) {
+  switch (sig) {
+    case SIGINT:
+      return CTRL_C_EVENT;
+    case SIGQUIT:
+      return CTRL_BREAK_EVENT;
+    default:
+      return CTRL_CLOSE_EVENT;
+  }
+}
 
 void WatchSignals(int readEnd) {
   for (;;) {
@@ -48,15 +60,8 @@ void WatchSignals(int readEnd) {
     const ssize_t n = ::read(readEnd, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    std::vector<PHANDLER_ROUTINE> routines;
-    {
-      std::lock_guard<std::mutex> g(Handlers().lock);
-      routines = Handlers().routines;
-    }
-    bool handled = false;
-    for (auto it = routines.rbegin(); it != routines.rend() && !handled; ++it) handled = (*it)(CtrlTypeOf(byte));
     // Nobody took it: the program ends as the signal would have ended it.
-    if (!handled) ExitProcess(128u + byte);
+    if (!CallConsoleCtrlHandlers(CtrlTypeOf(byte))) ExitProcess(128u + byte);
   }
 }
 
@@ -68,6 +73,10 @@ bool StartWatching() {
   ::fcntl(h.pipe[1], F_SETFL, O_NONBLOCK);
   std::thread(WatchSignals, h.pipe[0]).detach();
   for (int sig : kCtrlSignals) {
+    // A signal the program takes itself (the presenter, while there are
+    // windows) stays its own, and one ignored from the start (`nohup`) ignored.
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
     struct sigaction act {};
     act.sa_handler = OnCtrlSignal;
     sigemptyset(&act.sa_mask);
@@ -78,6 +87,20 @@ bool StartWatching() {
 }
 
 }  // namespace
+
+DWORD CtrlEventOfSignal(int sig) { return CtrlTypeOf(sig); }
+
+bool CallConsoleCtrlHandlers(DWORD dwCtrlType) {
+  std::vector<PHANDLER_ROUTINE> routines;
+  {
+    std::lock_guard<std::mutex> g(Handlers().lock);
+    routines = Handlers().routines;
+  }
+  for (auto it = routines.rbegin(); it != routines.rend(); ++it)
+    if ((*it)(dwCtrlType)) return true;
+  return false;
+}
+
 }  // namespace bfwin
 
 using namespace bfwin;

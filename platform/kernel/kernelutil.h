@@ -55,6 +55,10 @@ void CopyStatFields(const FileStat& s, Record* r) {
   r->nFileSizeLow = static_cast<DWORD>(s.size);
 }
 
+// The process ends (ExitProcess, or exit): the temporary folder GetTempPath
+// made on demand goes when it is empty and no other process uses it.
+void LeaveTempFolder();
+
 // The last component of a POSIX path.
 std::string PosixBaseName(const std::string& posixPath);
 

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -558,22 +559,79 @@ BOOL SetCurrentDirectory(LPCSTR lpPathName) {
   return FailPath(err, posix);
 }
 
+namespace bfwin {
+namespace {
+
+// Windows' temporary folder is always there; this layer makes it on first use.
+// So that an empty one is not left behind, every process that uses it holds a
+// shared lock on it for its life, and at its end takes an exclusive one without
+// waiting: granted only to the last user out, which removes the folder when it
+// is empty. A process that opens the folder just as it goes finds it gone once
+// its shared lock is granted, and makes it afresh.
+struct TempFolderUse {
+  std::mutex lock;
+  std::string folder;
+  int fd = -1;    // holds the shared lock
+  pid_t pid = 0;  // the process that took it; a forked child leaves it alone
+};
+
+TempFolderUse& TempUse() {
+  static auto* use = new TempFolderUse;  // outlives static destructors
+  return *use;
+}
+
+void LeaveAtExit() { LeaveTempFolder(); }
+
+// The folder, or empty; called under the use's lock.
+std::string UsedTempFolder(TempFolderUse& use) {
+  const char* tmpdir = ::getenv("TMPDIR");
+  std::string base = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  for (int tries = 0; tries < 10; ++tries) {
+    struct stat st;
+    if (use.fd >= 0 && ::lstat(use.folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) == 0)
+      return use.folder;
+    if (use.fd >= 0) ::close(use.fd);
+    use.fd = -1;
+    use.folder = PrivateTempFolder(base);
+    if (use.folder.empty()) return std::string();
+    const int fd = ::open(use.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held;
+    if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &held) != 0 || ::lstat(use.folder.c_str(), &st) != 0 ||
+        held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    use.fd = fd;
+    if (use.pid == 0) std::atexit(LeaveAtExit);
+    use.pid = ::getpid();
+  }
+  return std::string();
+}
+
+}  // namespace
+
+void LeaveTempFolder() {
+  TempFolderUse& use = TempUse();
+  // Not waited for: the thread that holds it may be one that ExitProcess stopped.
+  std::unique_lock<std::mutex> g(use.lock, std::try_to_lock);
+  if (!g.owns_lock() || use.fd < 0 || use.pid != ::getpid()) return;
+  if (::flock(use.fd, LOCK_EX | LOCK_NB) == 0) ::rmdir(use.folder.c_str());
+  ::close(use.fd);
+  use.fd = -1;
+}
+
+}  // namespace bfwin
+
 DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer) {
-  static std::mutex lock;
-  static std::string* folder = new std::string;
   std::string posix;
   {
-    std::lock_guard<std::mutex> g(lock);
-    struct stat st;
-    if (folder->empty() || ::lstat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0) {
-      const char* tmpdir = ::getenv("TMPDIR");
-      std::string base = tmpdir && tmpdir[0] == '/' ? tmpdir : "/tmp";
-      while (base.size() > 1 && base.back() == '/') base.pop_back();
-      *folder = PrivateTempFolder(base);
-      if (folder->empty()) return 0;
-    }
-    posix = *folder;
+    TempFolderUse& use = TempUse();
+    std::lock_guard<std::mutex> g(use.lock);
+    posix = UsedTempFolder(use);
+    if (posix.empty()) return 0;
   }
   std::string win = PosixToWin(posix);
   if (win.back() != '\\') win.push_back('\\');

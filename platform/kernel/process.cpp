@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kernelutil.h"
 #include "kobjects.h"
 #include "win/affinity.h"
 #include "win/fdobject.h"
@@ -300,6 +301,7 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
 
 void ExitProcess(UINT uExitCode) {
   std::fflush(nullptr);
+  LeaveTempFolder();
   _exit(static_cast<int>(uExitCode));
 }
 
@@ -326,15 +328,17 @@ BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask, D
   return TRUE;
 }
 
+// A write to a pipe or socket whose reader has gone fails (ERROR_NO_DATA on
+// Windows) and never kills the program: a child's pipe, or the program's own
+// error output into a pager or an ssh session that has closed, which would
+// otherwise end a run mid-file.
+const bool g_pipeSignalIgnored = (signal(SIGPIPE, SIG_IGN), true);
+
 BOOL CreatePipe(PHANDLE hReadPipe, PHANDLE hWritePipe, LPSECURITY_ATTRIBUTES, DWORD) {
   if (!hReadPipe || !hWritePipe) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // A write to a pipe whose reader has gone must fail (ERROR_NO_DATA on
-  // Windows), not kill the whole program with SIGPIPE.
-  static std::once_flag ignorePipeSignal;
-  std::call_once(ignorePipeSignal, [] { signal(SIGPIPE, SIG_IGN); });
   // The size asked for is a hint on Windows; a Linux pipe holds 64 KiB, more
   // than the callers ask for.
   int fds[2];

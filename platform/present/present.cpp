@@ -24,6 +24,7 @@
 
 #include "present_private.h"
 #include "win/clipboard_desktop.h"
+#include "win/console_hooks.h"
 #include "win/desktop_windows.h"
 #include "win/desktopfiles.h"
 #include "win/dialog_hooks.h"
@@ -95,14 +96,14 @@ struct Presenter {
 
 std::mutex g_startLock;
 Presenter* g_presenter = nullptr;
-// Set by SIGTERM or SIGINT: the desktop (a session ending, `timeout`, Ctrl+C
-// in a terminal) asks the program to end.
+// Set by SIGTERM, SIGINT, SIGHUP or SIGQUIT: the desktop (a session ending,
+// `timeout`, Ctrl+C in a terminal, the terminal closed) asks the program to end.
 std::atomic<int> g_endSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 void OnEndSignal(int sig) { g_endSignal.store(sig); }
 
-const int kEndSignals[] = {SIGTERM, SIGINT};
+const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // SDL would turn the signals into a quit event that no window hears; a
 // handler the program installed itself stays. Without the presenter they
@@ -547,7 +548,16 @@ void FollowForeground(Presenter* p) {
 // desktop's close would ask them (a job's window asks whether to stop), and
 // the window behind is closed once it can be. With no window to ask, the
 // signal ends the program as it would have without one.
+// An end signal ends the program without asking: the questions open take the
+// answer nobody's gives, and none is asked any more. The program's console
+// control handlers come first (a job running stops, and the program ends once
+// it has); when none takes the signal, the program's windows close as by
+// their close boxes.
 void AskToEnd(Presenter* p, int signal) {
+  if (signal) {
+    EndOpenQuestions();
+    if (CallConsoleCtrlHandlers(CtrlEventOfSignal(signal))) return;
+  }
   std::vector<HWND> ours;
   EnumWindows(
       [](HWND h, LPARAM lp) {
@@ -721,7 +731,7 @@ void Run(Presenter* p) {
 
 bool LoseDisplay() {
   g_displayGone.store(true);
-  SetInteractive(false);
+  EndOpenQuestions();
   void (*handler)() = g_onDisplayLost.load();
   if (handler) handler();
   return handler != nullptr;

@@ -36,10 +36,12 @@ struct Trash {
 using shell::Parent;
 
 // A folder of our own inside a trash: there, a real folder (not a link), ours.
-bool EnsurePrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// 0, or why not: the folder could not be made (a full file system above all),
+// or what is there is not ours.
+int EnsurePrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() ? 0 : EACCES;
 }
 
 bool HomeTrash(Trash* out) {
@@ -76,14 +78,14 @@ bool TopTrash(const std::string& top, bool create, Trash* out) {
   struct stat st;
   if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
     const std::string mine = shared + "/" + uid;
-    if (create ? EnsurePrivateFolder(mine) : (lstat(mine.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    if (create ? EnsurePrivateFolder(mine) == 0 : (lstat(mine.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
       out->dir = mine;
       out->base = top;
       return true;
     }
   }
   const std::string own = prefix + "/.Trash-" + uid;
-  if (create ? EnsurePrivateFolder(own)
+  if (create ? EnsurePrivateFolder(own) == 0
              : (lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())) {
     out->dir = own;
     out->base = top;
@@ -133,7 +135,8 @@ bool WriteAll(int fd, const std::string& s) {
 
 int MoveInto(const Trash& trash, const std::string& absolute, const std::string& item) {
   const std::string files = trash.dir + "/files", info = trash.dir + "/info";
-  if (!EnsurePrivateFolder(trash.dir) || !EnsurePrivateFolder(files) || !EnsurePrivateFolder(info)) return EACCES;
+  for (const std::string& folder : {trash.dir, files, info})
+    if (const int err = EnsurePrivateFolder(folder)) return err;
 
   std::string recorded = absolute;
   if (!trash.base.empty()) recorded = absolute.substr(trash.base == "/" ? 1 : trash.base.size() + 1);

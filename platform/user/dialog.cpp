@@ -112,6 +112,14 @@ std::shared_ptr<DialogState> AttachState(HWND hDlg) {
   return slot;
 }
 
+std::vector<HWND> AskingDialogs() {
+  std::lock_guard<std::mutex> g(StateMutex());
+  std::vector<HWND> asking;
+  for (const auto& [hDlg, st] : States())
+    if (st->asking && !st->ended) asking.push_back(hDlg);
+  return asking;
+}
+
 void DetachState(HWND hDlg) {
   std::lock_guard<std::mutex> g(StateMutex());
   States().erase(hDlg);

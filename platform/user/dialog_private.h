@@ -2,9 +2,11 @@
 // Private to platform/user.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "win/dialog.h"
 #include "win/dialog_hooks.h"
@@ -32,14 +34,28 @@ struct DialogState {
   // thread runs there).
   bool modal = false;
   bool ended = false;
+  bool messageBox = false;
+  // A question shown to someone who is to answer it (not to a test's script).
+  std::atomic<bool> asking{false};
   INT_PTR result = 0;
   HWND ownerToEnable = nullptr;  // the owner the modal loop disabled
 };
+
+// Posted to a dialog left unanswered when nobody is to answer any more
+// (EndOpenQuestions): the dialog manager ends it as it would have ended it
+// headless, a message box with its headless answer.
+constexpr UINT kEndUnanswered = 0xFFF0;  // among the registered ones, none of which is taken
+// Ends the dialog as Escape would, saying so on stderr as a headless one is.
+void EndUnanswered(HWND hDlg);
 
 std::shared_ptr<DialogState> StateOf(HWND hDlg);  // null for other windows
 std::shared_ptr<DialogState> AttachState(HWND hDlg);
 void DetachState(HWND hDlg);
 std::mutex& StateMutex();  // guards the table
+// The dialogs shown to someone and not ended yet.
+std::vector<HWND> AskingDialogs();
+// Held while a dialog starts asking and while EndOpenQuestions ends them.
+std::mutex& AskingMutex();
 
 // Base units of a font (the system font for NULL): the average width of
 // the 52 letters, rounded as Windows rounds it, and the text height.

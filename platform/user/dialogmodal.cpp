@@ -106,6 +106,21 @@ INT_PTR RunModal(HWND hDlg, HWND owner, WPARAM idleKind) {
 
 }  // namespace
 
+std::mutex& AskingMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+void EndUnanswered(HWND hDlg) {
+  char caption[256];
+  GetWindowText(hDlg, caption, sizeof(caption));
+  const std::string shown = ReadOnlyTexts(hDlg);
+  ReportHeadless("dialog", caption, shown.empty() ? nullptr : shown.c_str(), "IDCANCEL");
+  SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDCANCEL)));
+  // A dialog that refuses to be cancelled would wait for ever.
+  if (IsWindow(hDlg) && !Ended(hDlg)) EndDialog(hDlg, IDCANCEL);
+}
+
 ModalScript CurrentScript() {
   std::lock_guard<std::mutex> g(ScriptMutex());
   return Script();
@@ -140,15 +155,29 @@ bool ModalDialogShown(HWND hDlg) {
   ModalScript script = dlg::CurrentScript();
   bool driven = script.dialogShown && script.dialogShown(hDlg, script.data);
   if (dlg::Ended(hDlg) || !IsWindow(hDlg)) return false;
-  if (driven || IsInteractive()) return true;
-  char caption[256];
-  GetWindowText(hDlg, caption, sizeof(caption));
-  const std::string shown = dlg::ReadOnlyTexts(hDlg);
-  dlg::ReportHeadless("dialog", caption, shown.empty() ? nullptr : shown.c_str(), "IDCANCEL");
-  SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hDlg, IDCANCEL)));
-  // A dialog that refuses to be cancelled would wait for ever.
-  if (IsWindow(hDlg) && !dlg::Ended(hDlg)) EndDialog(hDlg, IDCANCEL);
+  if (driven) return true;
+  {
+    // Under the lock EndOpenQuestions takes: a dialog is either asking before
+    // the end, and is ended by it, or sees nobody to answer.
+    std::lock_guard<std::mutex> g(dlg::AskingMutex());
+    if (IsInteractive()) {
+      // A question: a message box, or a dialog of another window's. A window
+      // of nobody's is the program's own (a dialog-based main window), which
+      // closes as its close box closes it.
+      auto st = dlg::StateOf(hDlg);
+      if (st && (st->messageBox || GetWindow(hDlg, GW_OWNER))) st->asking = true;
+      return true;
+    }
+  }
+  dlg::EndUnanswered(hDlg);
   return false;
+}
+
+void EndOpenQuestions() {
+  std::lock_guard<std::mutex> asking(dlg::AskingMutex());
+  SetInteractive(false);
+  std::vector<HWND> open = dlg::AskingDialogs();
+  for (HWND hDlg : open) PostMessage(hDlg, dlg::kEndUnanswered, 0, 0);
 }
 
 }  // namespace bfwin

@@ -96,6 +96,9 @@ LRESULT DefaultHandling(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<DialogState> st = msg == WM_NCCREATE ? AttachState(hDlg) : StateOf(hDlg);
   if (!st) return DefWindowProc(hDlg, msg, wParam, lParam);
   switch (msg) {
+    case kEndUnanswered:
+      if (st->asking && !st->ended) EndUnanswered(hDlg);
+      return 0;
     case WM_ERASEBKGND:
       return EraseBackground(hDlg, reinterpret_cast<HDC>(wParam));
     case WM_SHOWWINDOW:

@@ -305,6 +305,7 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
       auto* box = reinterpret_cast<Box*>(lParam);
       SetWindowLongPtr(hDlg, DWLP_USER, lParam);
+      if (auto st = StateOf(hDlg)) st->messageBox = true;
       if (!BuildBox(hDlg, *box)) {
         EndDialog(hDlg, 0);
         return FALSE;
@@ -316,6 +317,16 @@ INT_PTR CALLBACK BoxProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetDialogFocus(hDlg, GetDlgItem(hDlg, defId));
       MessageBeep(box->type & MB_ICONMASK);
       return FALSE;
+    }
+    case kEndUnanswered: {
+      auto* box = reinterpret_cast<Box*>(GetWindowLongPtr(hDlg, DWLP_USER));
+      if (!box) return FALSE;
+      const int safe = SafeAnswer(box->type);
+      char caption[256];
+      GetWindowText(hDlg, caption, sizeof caption);
+      ReportHeadless("message box", caption, box->text, AnswerName(safe));
+      EndDialog(hDlg, safe);
+      return TRUE;
     }
     case WM_COMMAND: {
       auto* box = reinterpret_cast<Box*>(GetWindowLongPtr(hDlg, DWLP_USER));

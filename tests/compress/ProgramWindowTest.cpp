@@ -9,11 +9,13 @@
 #include <afxwin.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,6 +71,47 @@ bool ProcessEnded(const std::string& pid) {
   return nParen != std::string::npos && stat.compare(nParen + 2, 1, "Z") == 0;
 }
 
+// A run on a thread of the test's, whose end the test waits for; a stop that is
+// lost must fail the test, never hang it. Whatever the run still waits on, the
+// stand-in it runs now (and any it starts after) is ended until the run is over;
+// a run that never ends even so ends the test program.
+class RunThread {
+public:
+  RunThread(std::string pidFile, std::function<void()> run)
+      : m_pidFile(std::move(pidFile)), m_thread([this, run] {
+          run();
+          m_bDone = true;
+        }) {}
+  ~RunThread() { End(); }
+  bool Done() const { return m_bDone.load(); }
+  // Waits for the run's own end; false when it had to be ended.
+  bool WaitForEnd() {
+    const bool bEnded = bftest::WaitUntil([&] { return Done(); });
+    End();
+    return bEnded;
+  }
+
+private:
+  void End() {
+    if (!m_thread.joinable()) return;
+    for (int i = 0; i < 600 && !Done(); ++i) {
+      const std::string pid = bftest::ReadFileBytes(m_pidFile);
+      if (!pid.empty()) kill(std::stoi(pid), SIGKILL);
+      usleep(100000);
+    }
+    if (!Done()) {
+      ADD_FAILURE() << "the run never ended";
+      fflush(stdout);
+      std::_Exit(1);
+    }
+    m_thread.join();
+  }
+
+  std::string m_pidFile;
+  std::atomic<bool> m_bDone{false};
+  std::thread m_thread;
+};
+
 class ProgramWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -99,11 +142,10 @@ protected:
   // Starts 7-Zip on a.txt on a thread of its own; the window of its run, null
   // when none came.
   HWND StartSevenZipRun() {
-    m_job = std::thread([this] {
+    m_pRun = std::make_unique<RunThread>(m_dir.PosixPath("pid"), [this] {
       CString names[] = {"a.txt"};
       C7zCompress writer;
       bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
-      m_bDone = true;
     });
     return bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
   }
@@ -112,17 +154,13 @@ protected:
   // for the run; whether it ended by the stop.
   bool StopRun(HWND hDlg) {
     if (hDlg) bftest::Click(hDlg, IDC_PROGRESS_ABORT);
-    const bool bEnded = bftest::WaitUntil([&] { return m_bDone.load(); });
-    if (!bEnded) kill(std::stoi(bftest::ReadFileBytes(m_dir.PosixPath("pid"))), SIGKILL);
-    m_job.join();
-    return bEnded;
+    return m_pRun->WaitForEnd();
   }
 
   bftest::TempDir m_dir;
   bftest::JobSettings m_settings;
   std::string m_oldPath;
-  std::thread m_job;
-  std::atomic<bool> m_bDone{false};
+  std::unique_ptr<RunThread> m_pRun;
 };
 
 TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgramAndTheRun) {
@@ -158,12 +196,10 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
 
       bftest::Script script;
       script.AnswerMessageBox("", IDYES);
-      std::atomic<bool> bDone{false};
       CRunContext context;
-      std::thread job([&] {
+      RunThread job(m_dir.PosixPath("pid"), [&] {
         CString names[] = {"a.txt", "b.txt"};
         program.run(m_settings, context, names, 2);
-        bDone = true;
       });
       const HWND hDlg = bftest::WaitForWindow(bftest::WindowQuery("", "", IDD_PROGRAM_PROGRESS));
       ASSERT_TRUE(hDlg) << "no window for the program";
@@ -191,10 +227,7 @@ TEST_F(ProgramWindowTest, ShowsTheProgramsLinesAsTheyComeAndItsStopEndsTheProgra
       EXPECT_FALSE(ProcessEnded(pid.substr(0, pid.find('\n'))));
 
       bftest::Click(hDlg, IDC_PROGRESS_ABORT);
-      const bool bEnded = bftest::WaitUntil([&] { return bDone.load(); });
-      if (!bEnded) bftest::WriteFileBytes(m_dir.PosixPath("go"), "");
-      job.join();
-      ASSERT_TRUE(bEnded) << "the stop did not end the run";
+      ASSERT_TRUE(job.WaitForEnd()) << "the stop did not end the run";
 
       ASSERT_EQ(script.MessageBoxes().size(), 1u);
       EXPECT_EQ(script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");

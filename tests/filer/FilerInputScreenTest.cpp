@@ -405,14 +405,18 @@ struct HeldJob {
 std::atomic<bool> HeldJob::s_finish{false};
 std::atomic<HWND> HeldJob::s_window{NULL};
 
-// The end signal of a session or of `timeout` while a job runs: the job's
-// window asks whether to stop, as its stop button does; answered No, the job
-// goes on, and once it is done the window closes as by its close box.
-TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt) {
+// The end signal of a session, of `timeout` or of a closed terminal while a job
+// runs ends the program as a run without a screen ends: nothing is asked, the
+// job stops and the program ends once it has, with 1.
+std::atomic<int> g_endedWith{0};
+
+TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobStopsItWithoutAskingAndEndsTheProgram) {
   JobDispatch::SetTestLine(WriterJob(kFormatZip), &HeldJob::Run);
   HeldJob::s_finish = false;
-  bool closedAfterTheJob = false;
-  Run("", [&](CMainFilerDlg& dlg, HWND hwnd) {
+  g_endedWith = 0;
+  const CProgressDlg::PFN_ENDPROGRAM pfnOld = CProgressDlg::SetEndProgramHandler([](int nCode) { g_endedWith = nCode; });
+  CArchiveJob::StopOnEndSignals();
+  Run("", [&](CMainFilerDlg& dlg, HWND) {
     // As a command runs a job; a failed step lets it end.
     dlg.EnableMainWindow(FALSE);
     Inside(dlg).m_job.StartCompress(WriterJob(kFormatZip), CompressRequest());
@@ -421,6 +425,7 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
       ~LetItEnd() {
         HeldJob::s_finish = true;
         Inside(dlg).m_job.PumpUntilEnded();
+        dlg.EnableMainWindow(TRUE);
       }
     } letItEnd{dlg};
     ASSERT_TRUE(PumpAsTheProgram([] { return HeldJob::s_window.load() != NULL; })) << "the job never showed its window";
@@ -428,21 +433,12 @@ TEST_F(FilerInputScreenTest, AnEndSignalDuringAJobAsksAndClosesTheWindowAfterIt)
         << "the desktop never showed the job's window";
     m_script.AnswerMessageBox("", IDNO);
     kill(getpid(), SIGTERM);
-    EXPECT_TRUE(PumpAsTheProgram([&] { return m_script.MessageBoxes().size() == 1; })) << "nothing was asked";
-    if (m_script.MessageBoxes().size() == 1) {
-      EXPECT_EQ(m_script.MessageBoxes()[0].text, "強制終了します。よろしいですか？");
-    }
-    PumpAsTheProgram([] { return false; }, 500);
-    EXPECT_TRUE(::IsWindowVisible(hwnd)) << "the window went while the job ran";
-    EXPECT_FALSE(Inside(dlg).m_job.m_context.IsStopRequested());
-
-    HeldJob::s_finish = true;
-    Inside(dlg).m_job.PumpUntilEnded();
-    dlg.EnableMainWindow(TRUE);
-    closedAfterTheJob = PumpAsTheProgram([&] { return !::IsWindowVisible(hwnd); });
+    EXPECT_TRUE(PumpAsTheProgram([] { return g_endedWith.load() != 0; })) << "the job was not stopped";
+    EXPECT_EQ(g_endedWith.load(), 1);
+    EXPECT_TRUE(m_script.MessageBoxes().empty()) << m_script.MessageBoxes()[0].text;
   });
+  CProgressDlg::SetEndProgramHandler(pfnOld);
   JobDispatch::SetTestLine(WriterJob(kFormatZip), NULL);
-  EXPECT_TRUE(closedAfterTheJob) << "the window stayed after the job";
 }
 
 }  // namespace

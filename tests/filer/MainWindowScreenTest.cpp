@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -378,17 +379,17 @@ TEST_F(MainWindowScreenTest, FilesCopiedHereReachTheDesktopAndFilesCutThereMoveH
   CloseWithCloseBox(x, y, w);
 }
 
-// The end signal of a session, of `timeout` or of Ctrl+C in a terminal ends
-// the program as its close box does: it ends by itself, the work folder it
-// made is gone and the settings are kept.
+// The end signal of a session, of `timeout`, of Ctrl+C or Ctrl+\ in a terminal
+// or of the terminal closed ends the program as its close box does: it ends by
+// itself, the work folder it made is gone and the settings are kept.
 TEST_F(MainWindowScreenTest, EndSignalsEndTheProgramAsItsCloseBoxDoes) {
   const std::string shown = m_dir.PosixPath("shown");
   fs::create_directories(shown);
   const std::string ini = "[Setting]\nSelectedFolder=" + bftest::WinPathOf(shown) + "\\\n[TempPath]\nMakeTempPath=" +
                           bftest::WinPathOf(m_dir.PosixPath("temp")) + "\\\nTempPathOS=0\n";
   const std::string work = m_dir.PosixPath("temp/bf_tmp");
-  for (int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
     bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), ini);
     StartProgram();
     ASSERT_TRUE(WaitFor([&] { return Windows("BrineFarrow v0[.]03 - shown").size() == 1; })) << "no main window";
@@ -406,11 +407,18 @@ TEST_F(MainWindowScreenTest, EndSignalsEndTheProgramAsItsCloseBoxDoes) {
 
 // A display that goes away under the program (its server ended) ends the
 // program at once, saying why, and nothing else: no heap torn by a clean-up
-// that runs while its other threads still work, no abort.
+// that runs while its other threads still work, no abort. The work folder the
+// program made goes with it.
 TEST_F(MainWindowScreenTest, LosingTheDisplayEndsTheProgramWithoutAHeapError) {
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), "[TempPath]\nMakeTempPath=" +
+                                                                 bftest::WinPathOf(m_dir.PosixPath("temp")) +
+                                                                 "\\\nTempPathOS=0\n");
+  const std::string work = m_dir.PosixPath("temp/bf_tmp");
   const std::string errors = m_dir.PosixPath("errors.txt");
   StartProgram({}, errors);
   ASSERT_TRUE(WaitFor([&] { return !Windows(kMainTitle).empty(); })) << "no main window";
+  ASSERT_TRUE(fs::is_directory(work)) << "no work folder";
+  bftest::WriteFileBytes(work + "/opened.txt", "an entry opened for viewing");
   kill(m_xvfb, SIGKILL);
   waitpid(m_xvfb, nullptr, 0);
   m_xvfb = -1;
@@ -421,6 +429,71 @@ TEST_F(MainWindowScreenTest, LosingTheDisplayEndsTheProgramWithoutAHeapError) {
   EXPECT_EQ(text.find("malloc"), std::string::npos) << text;
   EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << text;
   EXPECT_NE(text.find("the display has gone"), std::string::npos) << text;
+  EXPECT_FALSE(fs::exists(work)) << "the work folder stayed";
+}
+
+// A signal asking the program to end while a question is open (the progress
+// window's stop question, the same-name question of an extraction) ends it
+// without asking, as a run without a screen ends: the open question takes the
+// answer nobody's gives, the run stops, removing what it was writing, and the
+// program ends with 1. A file that was there stays as it was.
+TEST_F(MainWindowScreenTest, AnEndSignalWithAQuestionOpenEndsTheProgramWithoutAsking) {
+  const std::string in = m_dir.PosixPath("in"), out = m_dir.PosixPath("out");
+  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"),
+                         "[DragAndDrop]\r\nMakeFolder=" + bftest::WinPathOf(out) + "\\\r\nAfterOpen=0\r\n");
+  // A gigabyte of zeros: quick to make and to pack, yet its extraction is still
+  // under way while the test asks.
+  fs::create_directories(in + "/big");
+  { std::ofstream(in + "/big/big.bin").close(); }
+  fs::resize_file(in + "/big/big.bin", 1ull << 30);
+  ASSERT_TRUE(bftest::NeedTool("7zz"));
+  ASSERT_EQ(std::system(("cd '" + in + "/big' && 7zz a -bd -mx=1 -tzip ../big.zip big.bin >/dev/null").c_str()), 0);
+  bftest::WriteFileBytes(in + "/small.zip", filertest::StoredZip({{"a.txt", "new"}, {"b.txt", "new"}}));
+  const auto regularFiles = [&] {
+    std::vector<fs::path> paths;
+    if (fs::exists(out))
+      for (const auto& e : fs::recursive_directory_iterator(out))
+        if (fs::is_regular_file(fs::symlink_status(e.path()))) paths.push_back(e.path());
+    return paths;
+  };
+  const struct {
+    const char* name;
+    std::string item;
+    std::function<bool()> ask;  // opens the question; false when it never showed
+    const char* answered;       // what the error output says nobody answered
+    int signal;
+  } cases[] = {
+      {"the stop question", in + "/big.zip",
+       [&] {
+         std::vector<std::string> progress;
+         if (!WaitFor([&] { return !regularFiles().empty() && !(progress = Windows(".*big[.]zip.*")).empty(); }))
+           return false;
+         // As the desktop asks a window to close (Alt+F4): the stop button's question.
+         X("windowclose " + progress[0]);
+         return WaitFor([&] { return Windows("BrineFarrow").size() == 1; });
+       },
+       "強制終了します。よろしいですか？ -> IDNO (nobody to answer)", SIGTERM},
+      {"the same-name question", in + "/small.zip",
+       [&] { return WaitFor([&] { return Windows("同一ﾌｧｲﾙ名").size() == 1; }); },
+       "[dialog] 同一ﾌｧｲﾙ名 -> IDCANCEL (nobody to answer)", SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    bftest::WriteFileBytes(out + "/small/a.txt", "old");
+    const std::string errors = m_dir.PosixPath("errors.txt");
+    StartProgram({c.item}, errors);
+    ASSERT_TRUE(c.ask()) << "no question: " << bftest::ReadFileBytes(errors);
+    kill(m_program, c.signal);
+    int status = -1;
+    ASSERT_TRUE(Ends(&status, 60)) << "still running with the question open";
+    const std::string text = bftest::ReadFileBytes(errors);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ": " << text;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+    EXPECT_NE(text.find(c.answered), std::string::npos) << text;
+    EXPECT_EQ(regularFiles(), std::vector<fs::path>{out + "/small/a.txt"}) << text;
+    EXPECT_EQ(bftest::ReadFileBytes(out + "/small/a.txt"), "old");
+  }
 }
 
 // A display that goes away while the program writes a file stops the run as

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -213,9 +214,12 @@ TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePass
   }
 }
 
-// Headless, nobody can press the stop button: SIGTERM and SIGINT stop the run as
-// it does. The file being written goes, and the work files with it, whichever was
-// being written when the signal came, and the program ends with 1.
+// Headless, nobody can press the stop button: the signals that ask a program to
+// end (SIGTERM, SIGINT, SIGHUP of a closed terminal or ssh session, SIGQUIT of
+// Ctrl+\) stop the run as it does. The file being written goes, and the work
+// files with it, whichever was being written when the signal came, and the
+// program ends with 1. SIGPIPE (a write into a closed pipe) ends nothing: the
+// write fails and the run goes on to its end.
 TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles) {
   WriteIni(Win("out") + "\\", Win("outc") + "\\");
   // A gigabyte of zeros: quick to make (the file is sparse), to pack and to unpack,
@@ -238,19 +242,30 @@ TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles)
   };
   const auto regularFile = [](const fs::path& p) { return fs::is_regular_file(fs::symlink_status(p)); };
   const auto workFile = [](const fs::path& p) { return p.filename().string().rfind("~bf", 0) == 0; };
+  const auto anyWorkFile = [](const fs::path& p) {
+    const std::string name = p.filename().string();
+    return name.rfind("~bf", 0) == 0 || name.rfind(".bf_staging", 0) == 0 || name.rfind("BrineFarrow-", 0) == 0;
+  };
   const struct {
     const char* name;
     std::string item;
     std::string output;
     std::function<bool(const fs::path&)> writing;
     int signal;
+    std::string whole;  // what a run that goes on leaves, relative to the output
   } cases[] = {
-      {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGTERM},
-      {"extraction by 7-Zip", m_dir.PosixPath("in/box.7z"), m_dir.PosixPath("out"), regularFile, SIGTERM},
-      {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGINT},
+      {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGTERM, ""},
+      {"extraction by 7-Zip", m_dir.PosixPath("in/box.7z"), m_dir.PosixPath("out"), regularFile, SIGTERM, ""},
+      {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGINT, ""},
+      {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGHUP, ""},
+      {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGHUP, ""},
+      {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGQUIT, ""},
+      {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGQUIT, ""},
+      {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGPIPE, "box/big.bin"},
+      {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGPIPE, "box.zip"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + ", " + strsignal(c.signal));
     fs::remove_all(c.output);
     const pid_t pid = Start({c.item});
     ASSERT_GT(pid, 0);
@@ -261,13 +276,45 @@ TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles)
     kill(pid, c.signal);
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_FALSE(anything(c.output, anyWorkFile)) << Output();
+    if (!c.whole.empty()) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << Output();
+      const fs::path made = c.output + "/" + c.whole;
+      EXPECT_TRUE(c.whole == "box.zip" ? filertest::ZipEntryNames(made.string()).size() == 2
+                                       : fs::file_size(made) == 1ull << 30)
+          << made;
+      continue;
+    }
     EXPECT_EQ(WEXITSTATUS(status), 1) << Output();
     // Folders may stay; no file, whole or cut, and no work file or folder of the run.
     EXPECT_FALSE(anything(c.output, regularFile)) << Output();
-    EXPECT_FALSE(anything(c.output, [](const fs::path& p) {
-      const std::string name = p.filename().string();
-      return name.rfind("~bf", 0) == 0 || name.rfind(".bf_staging", 0) == 0 || name.rfind("BrineFarrow-", 0) == 0;
-    }));
+  }
+}
+
+// The system's temporary folder is made on first use (Windows' is always
+// there): CAB creation keeps its work files there, and the folder goes with
+// the program when nothing else is in it. One that holds another's file stays.
+TEST_F(ProgramDropTest, TheTemporaryFolderMadeForARunGoesWithTheProgramWhenEmpty) {
+  bftest::WriteFileBytes(m_dir.PosixPath("program/BrineFarrow.ini"),
+                         "[DragAndDrop]\r\nMakeFolderCompress=" + Win("outc") + "\\\r\nCompressType=3\r\n");
+  bftest::WriteFileBytes(m_dir.PosixPath("in/box/x.txt"), "x");
+  fs::create_directories(m_dir.PosixPath("tmp"));
+  m_env = "TMPDIR='" + m_dir.PosixPath("tmp") + "' ";
+  const std::string temp = m_dir.PosixPath("tmp/BrineFarrow-" + std::to_string(geteuid()));
+  for (const bool bOthersFile : {false, true}) {
+    SCOPED_TRACE(bOthersFile ? "another's file in it" : "nothing else in it");
+    fs::remove_all(m_dir.PosixPath("outc"));
+    if (bOthersFile) {
+      fs::create_directories(temp);
+      fs::permissions(temp, fs::perms::owner_all);
+      bftest::WriteFileBytes(temp + "/theirs.txt", "theirs");
+    }
+    EXPECT_EQ(Run({m_dir.PosixPath("in/box")}), 0) << Output();
+    EXPECT_TRUE(fs::exists(m_dir.PosixPath("outc/box.cab"))) << Output();
+    const std::string name = "BrineFarrow-" + std::to_string(geteuid());
+    const std::set<std::string> left =
+        bOthersFile ? std::set<std::string>{name + "/", name + "/theirs.txt"} : std::set<std::string>();
+    EXPECT_EQ(filertest::TreeOf(m_dir.PosixPath("tmp")), left);
   }
 }
 

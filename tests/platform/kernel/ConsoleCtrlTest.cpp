@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <vector>
@@ -38,7 +41,10 @@ TEST(ConsoleCtrlTest, SignalsReachTheHandlersOnAThreadOfTheirOwnLastAddedFirst) 
   const struct {
     int nSignal;
     DWORD nType;
-  } cases[] = {{SIGINT, CTRL_C_EVENT}, {SIGTERM, CTRL_CLOSE_EVENT}};
+  } cases[] = {{SIGINT, CTRL_C_EVENT},
+               {SIGTERM, CTRL_CLOSE_EVENT},
+               {SIGHUP, CTRL_CLOSE_EVENT},  // the terminal closed: the console closed
+               {SIGQUIT, CTRL_BREAK_EVENT}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nSignal);
     g_order.clear();
@@ -49,11 +55,24 @@ TEST(ConsoleCtrlTest, SignalsReachTheHandlersOnAThreadOfTheirOwnLastAddedFirst) 
     // The one that took it ended the calls: the first added was never asked.
     EXPECT_EQ(g_order, std::vector<int>{2});
   }
-  EXPECT_EQ(g_nCalls.load(), 2);
+  EXPECT_EQ(g_nCalls.load(), 4);
   EXPECT_TRUE(::SetConsoleCtrlHandler(Takes, FALSE));
   EXPECT_FALSE(::SetConsoleCtrlHandler(Takes, FALSE)) << "removed once only";
   EXPECT_FALSE(::SetConsoleCtrlHandler(NULL, TRUE));
   ::CloseHandle(g_hCalled);
+}
+
+// A write into a pipe nobody reads fails, as on Windows, and ends nothing:
+// a closed pager or ssh session would otherwise end a run mid-file.
+TEST(ConsoleCtrlTest, AWriteIntoAPipeNobodyReadsFailsAndEndsNothing) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  errno = 0;
+  EXPECT_EQ(::write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(fds[1]);
+  ASSERT_EQ(::raise(SIGPIPE), 0);
 }
 
 }  // namespace

@@ -920,8 +920,8 @@ LRESULT CALLBACK RecordingCloseProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// SIGTERM (a session ending, `timeout`) and SIGINT end the program as its
-// close box does: the window with the close box is closed through it. While
+// SIGTERM (a session ending, `timeout`), SIGINT, SIGHUP (the terminal closed)
+// and SIGQUIT end the program as its close box does: the window with the close box is closed through it. While
 // a job holds that window (it is disabled), the job's window is asked as its
 // close would ask it, and the held window is closed once it is free again;
 // windows that are no one's to close (a tip) are left alone.
@@ -931,8 +931,8 @@ TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
     return CreateWindowEx(0, "PresenterTestClosing", title, style | WS_VISIBLE, x, 100, 200, 120, nullptr, nullptr,
                           nullptr, nullptr);
   };
-  for (int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
     g_closes.clear();
     HWND main = make("Main", WS_POPUP | WS_CAPTION | WS_SYSMENU, 50);
     ASSERT_TRUE(DesktopShows("Main"));
@@ -958,6 +958,43 @@ TEST_F(PresenterTest, EndSignalsCloseTheProgramsWindowAsItsCloseBoxDoes) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << "the main window stayed once free";
   EXPECT_TRUE(IsWindow(tip));
   DestroyWindow(tip);
+}
+
+// An end signal asks nothing: the question open takes the answer nobody's
+// gives (the one that loses no data), and none is asked after it. The
+// program's console control handlers hear the signal first: one that takes it
+// (a job that stops, after which the program ends itself) keeps the windows.
+std::atomic<int> g_endsTaken{0};
+BOOL WINAPI TakesTheEnd(DWORD) {
+  ++g_endsTaken;
+  return TRUE;
+}
+
+TEST_F(PresenterTest, AnEndSignalAnswersTheOpenQuestionAsNobodyWouldAndAsksNoMore) {
+  RegisterFacedClass("PresenterTestClosing", RecordingCloseProc);
+  g_closes.clear();
+  g_endsTaken = 0;
+  ASSERT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, TRUE));
+  HWND main = CreateWindowEx(0, "PresenterTestClosing", "Main", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 50,
+                             100, 200, 120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(DesktopShows("Main"));
+  std::atomic<int> answer{0};
+  std::thread asker([&] { answer = MessageBox(nullptr, "Stop?", "Question", MB_YESNO); });
+  EXPECT_TRUE(DesktopShows("Question"));
+  testing::internal::CaptureStderr();
+  kill(getpid(), SIGTERM);
+  EXPECT_TRUE(PumpUntil([&] { return answer.load() != 0; })) << "the question stayed";
+  asker.join();
+  EXPECT_EQ(answer.load(), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "Again?", "Question", MB_YESNO), IDNO) << "asked again";
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("[message box] Question: Stop? -> IDNO (nobody to answer)"), std::string::npos) << said;
+  EXPECT_EQ(g_endsTaken.load(), 1);
+  PumpFor(300);
+  EXPECT_TRUE(IsWindow(main)) << "closed though the program took the signal";
+  EXPECT_TRUE(g_closes.empty());
+  EXPECT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, FALSE));
+  DestroyWindow(main);
 }
 
 // xdotool windowclose destroys the desktop's window under the presenter,

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include <filesystem>
 #include <cctype>
@@ -147,6 +152,67 @@ TEST_F(TrashTest, AFullTrashSaysSoAndKeepsTheFile) {
   EXPECT_EQ(m_script.MessageBoxes()[0].text, "'a.txt' を削除できません: ごみ箱に十分な空き領域がありません。");
   EXPECT_EQ(ReadFileBytes(P("work/a.txt")), "a");
   EXPECT_FALSE(fs::exists(Info("a.txt")));
+}
+
+// A file system truly full (a small tmpfs with no inode left, in a mount
+// namespace of the test's own) says the same, whether the trash's folders are
+// still to be made there or only the item's record is: never that access was
+// denied.
+bool MountNamespaceAvailable() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(unshare(CLONE_NEWNS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 ? 0 : 1);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In the death test's child: a mount namespace of its own (as root, or as
+// root of a user namespace of its own), where `folder` gets a tmpfs of a few
+// inodes.
+bool MountSmallFileSystemOver(const std::string& folder) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteFileBytes("/proc/self/setgroups", "deny");
+    WriteFileBytes("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n");
+    WriteFileBytes("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n");
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("bftrash", folder.c_str(), "tmpfs", 0, "size=256k,nr_inodes=32,mode=0700") == 0;
+}
+
+TEST_F(TrashTest, AFullFileSystemSaysTheTrashIsFullWhetherItsFoldersAreMadeOrNot) {
+  if (!MountNamespaceAvailable()) GTEST_SKIP() << "needs a mount namespace of its own (unshare)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool bTrashMade : {false, true}) {
+    SCOPED_TRACE(bTrashMade ? "the trash made before" : "no trash yet");
+    EXPECT_EXIT(
+        {
+          if (!MountSmallFileSystemOver(m_home.Home())) {
+            fprintf(stderr, "no small file system: %s\n", strerror(errno));
+            _exit(2);
+          }
+          fs::create_directories(m_home.Path(".local/share"));
+          if (bTrashMade) {
+            fs::create_directories(m_home.Trash() + "/files");
+            fs::create_directories(m_home.Trash() + "/info");
+          }
+          WriteFileBytes(m_home.Path("work/a.txt"), "a");
+          // Every inode taken: nothing more can be made there.
+          for (int i = 0; i < 1000; ++i) {
+            const int fd = open(m_home.Path("fill" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd < 0) break;
+            close(fd);
+          }
+          const int result = Delete(m_home.Path("work/a.txt"), FOF_ALLOWUNDO | FOF_NOCONFIRMATION);
+          for (const auto& box : m_script.MessageBoxes()) fprintf(stderr, "said: %s\n", box.text.c_str());
+          fprintf(stderr, "result %d, kept %s\n", result, ReadFileBytes(m_home.Path("work/a.txt")).c_str());
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "said: 'a[.]txt' を削除できません: ごみ箱に十分な空き領域がありません。\n"
+        "result " + std::to_string(ERROR_DISK_FULL) + ", kept a\n");
+  }
 }
 
 // /dev/shm is a file system of its own on most machines: the item goes to

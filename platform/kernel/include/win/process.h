@@ -135,11 +135,14 @@ DWORD GetCurrentProcessId();
 // A pseudo handle meaning "this process"; it equals INVALID_HANDLE_VALUE, as on Windows.
 HANDLE GetCurrentProcess();
 
-// Console control handlers. SIGINT arrives as CTRL_C_EVENT and SIGTERM as
-// CTRL_CLOSE_EVENT, on a thread of the layer's own; the handlers are called last
+// Console control handlers. SIGINT arrives as CTRL_C_EVENT, SIGQUIT as
+// CTRL_BREAK_EVENT, SIGTERM and SIGHUP (a closed terminal) as CTRL_CLOSE_EVENT,
+// on a thread of the layer's own; the handlers are called last
 // added first until one returns TRUE, and when none does the process ends with
 // 128 + the signal's number, as a shell reports a signal's end. Unlike Windows, a
 // handler that took CTRL_CLOSE_EVENT keeps the process alive until it ends itself.
+// A signal the process ignored from its start (`nohup`, `&` in a script) stays
+// ignored, and one the presenter takes while there are windows stays its own.
 #define CTRL_C_EVENT 0
 #define CTRL_BREAK_EVENT 1
 #define CTRL_CLOSE_EVENT 2

@@ -29,6 +29,13 @@ void SetDialogTemplateId(HWND hDlg, int id);
 // nobody scripts take the answer that loses no data (see MessageBox).
 void SetInteractive(bool interactive);
 bool IsInteractive();
+// Nobody is to answer any more (the program is asked to end by a signal):
+// as SetInteractive(false), and every modal dialog and message box shown to
+// someone and still open ends as it would have ended headless, a message box
+// with the answer that loses no data, a dialog of another window's cancelled
+// (a dialog of nobody's is a program's main window, left to close as its
+// close box closes it). Each ends on its own thread; callable from any thread.
+void EndOpenQuestions();
 
 // A question about to be asked with MessageBox.
 struct MessageBoxQuestion {
