@@ -60,7 +60,7 @@ JobLine FindWriter(int nFormat) {
   }
 }
 
-// The reader of each ArchiveListKind, which serves the whole-archive, selected-entry
+// The reader of each ArchiveKind, which serves the whole-archive, selected-entry
 // and open-inside jobs and the listing alike, one line each, for example
 //   case kArchiveZip: return &RunReader<CUnZip>;
 ReaderLine FindReader(int nKind) {

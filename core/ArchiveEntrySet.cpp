@@ -1,7 +1,5 @@
 #include "ArchiveEntrySet.h"
 
-#include <atomic>
-
 void ArchiveEntrySet::Clear() {
   // swap frees what a large listing held; clear() would keep it.
   std::vector<LONGLONG>().swap(unpackedSizes);
@@ -13,15 +11,4 @@ void ArchiveEntrySet::Clear() {
   entryCount = 0;
   listKind = kArchiveNone;
   timesAreUnix = 0;
-}
-
-namespace {
-std::atomic<ListTargetLookup> g_pfnLookup{NULL};
-}
-
-void SetListTargetLookup(ListTargetLookup pfnLookup) { g_pfnLookup = pfnLookup; }
-
-BOOL FindListTarget(CMainFilerDlg* pDialog, ArchiveListTarget& target) {
-  const ListTargetLookup pfn = g_pfnLookup;
-  return pDialog && pfn && pfn(pDialog, target);
 }

@@ -1,17 +1,15 @@
-// The shown archive's entries as the archive views show them, and where a lister
-// on the job thread finds them: the listers live below the main dialog, which hands
-// them its record, its name list and its information panel through one lookup.
+// The shown archive's entries as the archive views show them, and the sink a
+// listing on the job thread hands them to.
 #pragma once
 
 #include <afx.h>
 #include <afxcoll.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "JobCodes.h"
-
-class CMainFilerDlg;
 
 // A stored size in two halves; both 0xFFFFFFFF when it is unknown (one compressed
 // stream around all entries).
@@ -45,33 +43,33 @@ enum UnlistableReason {
   kUnlistableLzhLevel3 = 3,
 };
 
-// The information panel's fields a lister writes besides the sizes.
+// The information panel's fields a listing fills besides the sizes.
 enum ListerField {
   kFieldMethods = 1115,
   kFieldVersion = 1117,
   kFieldNote = 1118,
-  kFieldListingBar = 1249,  // the panel's progress bar
 };
 
-// What a lister writes to and whom it tells, for one listing.
-struct ArchiveListTarget {
-  CString strArchivePath;        // current folder + the selected file name
-  CString* pShownArchive = NULL; // the selected-file line's text: the lister names the archive
-  ArchiveEntrySet* pEntries = NULL;
-  CStringList* pNames = NULL;    // 'd' or 'f', then the entry path
-  CString* pMethods = NULL;      // the panel's fields 1115, 1117, 1118
-  CString* pVersion = NULL;
-  CString* pNote = NULL;
-  HWND hBar = NULL;              // the panel's progress bar 1249
-  HWND hNotify = NULL;           // gets WM_ARCHIVE_LISTED / WM_ARCHIVE_UNLISTABLE
+// What one listing found, handed over whole at its end.
+struct ArchiveListing {
+  ArchiveEntrySet entries;
+  CStringList names;  // 'd' or 'f', then the entry path, in the order of the record
+  CString strMethods, strVersion, strNote;  // the panel's fields; empty leaves a field as it is
 };
 
-// The main dialog (filer/) fills a target for itself; tests stand a lookup of their
-// own in. FALSE when the dialog shows no archive.
-typedef BOOL (*ListTargetLookup)(CMainFilerDlg* pDialog, ArchiveListTarget& target);
-void SetListTargetLookup(ListTargetLookup pfnLookup);
-BOOL FindListTarget(CMainFilerDlg* pDialog, ArchiveListTarget& target);
-
-// The main window's messages of a listing (sent, blocking, from the job thread).
-constexpr UINT kArchiveListedMessage = 2051;      // WM_ARCHIVE_LISTED
-constexpr UINT kArchiveUnlistableMessage = 1062;  // WM_ARCHIVE_UNLISTABLE, wParam the reason
+// Where a listing on the job thread sends what it finds. The main window (filer/)
+// gives one for each listing and takes the result on its own thread; nothing the
+// window shows is touched from the job thread.
+class IArchiveListSink {
+public:
+  virtual ~IArchiveListSink() = default;
+  // The archive to list and the kind it was identified as; an empty path when no
+  // archive is shown.
+  virtual CString ArchivePath() const = 0;
+  virtual ArchiveKind Kind() const = 0;
+  // How far the walk through the archive is, 0-100; the bar goes back to 0 at the end.
+  virtual void Progress(int nPercent) = 0;
+  virtual void Listed(std::unique_ptr<ArchiveListing> pListing) = 0;
+  // Shown without its entries, for an UnlistableReason, with the totals found so far.
+  virtual void Unlistable(int nReason, LONGLONG nUnpackedTotal, LONGLONG nPackedTotal) = 0;
+};

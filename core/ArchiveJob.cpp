@@ -77,8 +77,8 @@ void CArchiveJob::StartCrcList(JobCode nJobCode, const CrcListRequest& request) 
   StartOperation(nJobCode);
 }
 
-void CArchiveJob::StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request) {
-  m_pDialog = pDialog;
+void CArchiveJob::StartListing(IArchiveListSink* pSink, const ExtractRequest& request) {
+  m_pListSink = pSink;
   m_extract = request;
   m_nMode = kJobListing;
   StartWorker();

@@ -13,7 +13,7 @@
 #include "ExtractRequest.h"
 #include "JobRequest.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 class CWinThread;
 
 // What a job runs.
@@ -53,9 +53,9 @@ public:
   // The same with a request made for this job alone: its names are taken over, not
   // copied, so that a tree of many long names is not held twice.
   void StartCompress(JobCode nJobCode, CompressRequest&& request);
-  // The listing of the archive the dialog shows, with the request's program paths
-  // and password cache.
-  void StartListing(CMainFilerDlg* pDialog, const ExtractRequest& request = ExtractRequest());
+  // The listing of the archive the sink names, with the request's program paths and
+  // password cache; the sink must outlive the job.
+  void StartListing(IArchiveListSink* pSink, const ExtractRequest& request = ExtractRequest());
   // A split of the request's files.
   void StartDivide(const DivideRequest& request);
   // A CRC list made (kJobCrcList) or verified (kJobCrcCheck).
@@ -92,7 +92,7 @@ public:
 
   CString m_strResultName;
   short m_nOpenWithChoice = 0;
-  CMainFilerDlg* m_pDialog = NULL;
+  IArchiveListSink* m_pListSink = NULL;  // the listing mode's
   short m_nMode = 0;
   JobCode m_nJobCode = kJobNone;
   // Set while a job runs; the worker clears it as its very last action. Only

@@ -22,12 +22,8 @@ ReaderLine FindReader(int nKind) { return g_tables.pfnFindReader ? g_tables.pfnF
 JobLine FindEngine(int nJobCode) { return g_tables.pfnFindEngine ? g_tables.pfnFindEngine(nJobCode) : NULL; }
 JobLine FindMemoryRelease() { return g_tables.pfnFindMemoryRelease ? g_tables.pfnFindMemoryRelease() : NULL; }
 
-// The kind under which the main dialog lists the archive it shows: the identification
-// of the selected file set it in the dialog's entry record.
-int ShownArchiveKind(CMainFilerDlg* pDialog) {
-  ArchiveListTarget target;
-  return FindListTarget(pDialog, target) && target.pEntries ? target.pEntries->listKind : 0;
-}
+// The kind the shown archive was identified as; none without a sink.
+int ShownArchiveKind(const IArchiveListSink* pSink) { return pSink ? pSink->Kind() : kArchiveNone; }
 
 std::mutex g_testLinesLock;
 std::map<short, JobLine>& TestLines() {
@@ -110,7 +106,7 @@ void CArchiveJob::Run() {
       RunOperation(*this);
       break;
     case kJobListing:
-      if (ReaderLine pfnLine = FindReader(ShownArchiveKind(m_pDialog))) pfnLine(*this, kListEntries);
+      if (ReaderLine pfnLine = FindReader(ShownArchiveKind(m_pListSink))) pfnLine(*this, kListEntries);
       break;
     case kJobMemoryRelease:
       if (JobLine pfnLine = FindMemoryRelease()) pfnLine(*this);

@@ -1,9 +1,8 @@
 // The dispatcher's steps for one handler class. Each job makes one reader, writer or
-// engine with new, gives it the addresses of the job flags its line names, runs one
-// of its operations, reads back the result folder of an extraction and deletes it
-// through its virtual destructor. The handlers share no base class: every step calls
-// the class's own operations by name, so one template serves each family and the
-// dispatcher's tables hold one line per class.
+// engine with new, hands it the job's request and run context, runs one of its
+// operations, reads back the result folder of an extraction and deletes it. Every
+// step calls the family's operations by name, so one template serves each family
+// and the dispatcher's tables hold one line per class.
 #pragma once
 
 #include "ArchiveJob.h"
@@ -66,7 +65,7 @@ void RunReader(CArchiveJob& job, ReaderOperation op) {
       pReader->ExtractSelected(request, job.m_context);
       break;
     case kListEntries:
-      pReader->ListEntries(job.m_pDialog, request, job.m_context);
+      pReader->ListEntries(*job.m_pListSink, request, job.m_context);
       break;
   }
   delete pReader;
@@ -117,7 +116,7 @@ typedef void (*ReaderLine)(CArchiveJob& job, ReaderOperation op);
 // NULL for a number without a line.
 struct JobTables {
   JobLine (*pfnFindWriter)(int nFormat);   // by CompressFormat
-  ReaderLine (*pfnFindReader)(int nKind);  // by ArchiveListKind
+  ReaderLine (*pfnFindReader)(int nKind);  // by ArchiveKind
   JobLine (*pfnFindEngine)(int nJobCode);  // split and the CRC lists
   JobLine (*pfnFindMemoryRelease)();
 };

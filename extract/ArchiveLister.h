@@ -1,26 +1,26 @@
-// The listing frame every reader's ListEntries runs on the job thread: it finds the
-// main dialog's record through the core lookup, names the archive, moves the
-// information panel's bar while the headers are walked, fills the entry record and
-// the name list, and tells the main window by a blocking send.
+// The listing frame every reader's ListEntries runs on the job thread: it gathers
+// the entry record, the name list and the information panel's texts while the
+// headers are walked, reports the walk's progress, and hands the whole listing to
+// the sink at the end.
 #pragma once
 
 #include <afx.h>
 
-#include "ArchiveEntrySet.h"
+#include <memory>
 
-class CMainFilerDlg;
+#include "ArchiveEntrySet.h"
 
 class CArchiveLister {
 public:
-  explicit CArchiveLister(CMainFilerDlg* pDialog);
+  explicit CArchiveLister(IArchiveListSink& sink);
   CArchiveLister(const CArchiveLister&) = delete;
   CArchiveLister& operator=(const CArchiveLister&) = delete;
 
-  // FALSE when the dialog shows no archive: nothing to list.
-  BOOL IsReady() const { return m_bReady; }
-  const CString& ArchivePath() const { return m_target.strArchivePath; }
+  // FALSE when no archive is shown: nothing to list.
+  BOOL IsReady() const { return !m_strPath.IsEmpty(); }
+  const CString& ArchivePath() const { return m_strPath; }
 
-  // The start: the archive's name on the selected-file line, the bar at 0 of 100.
+  // The start: the bar at 0.
   void Begin();
   // One entry: strTyped is 'd' or 'f' and the path; nPacked ~0 when unknown.
   void Add(const CString& strTyped, ULONGLONG nSize, ULONGLONG nPacked, DWORD nTime);
@@ -34,15 +34,16 @@ public:
   void SetVersion(const CString& strText);
   void SetNote(const CString& strText);
 
-  // The end: bar back to 0, then WM_ARCHIVE_LISTED.
+  // The end: bar back to 0, then the listing goes to the sink.
   void Listed();
-  // WM_ARCHIVE_UNLISTABLE with its reason.
+  // Shown without entries, for its reason.
   void Unlistable(int nReason);
 
 private:
   void SetBar(int nPos);
 
-  ArchiveListTarget m_target;
-  BOOL m_bReady;
+  IArchiveListSink& m_sink;
+  const CString m_strPath;
+  std::unique_ptr<ArchiveListing> m_pListing;
   int m_nBarPos;
 };

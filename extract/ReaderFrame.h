@@ -18,7 +18,6 @@
 #include "ArchiveInput.h"
 #include "ExtractRequest.h"
 
-class CMainFilerDlg;
 class CJobProgress;
 
 // The frame's messages, shown in the reader's thread.

@@ -25,15 +25,22 @@
 
 namespace {
 
-ArchiveListTarget g_target;
 ArchiveEntrySet g_set;
 CStringList g_names;
-CString g_shown;
 
-BOOL Lookup(CMainFilerDlg*, ArchiveListTarget& target) {
-  target = g_target;
-  return TRUE;
-}
+// Keeps what the listing hands over, as the main window does.
+struct DriverSink : IArchiveListSink {
+  CString strPath;
+  ArchiveKind nKind = kArchiveNone;
+  CString ArchivePath() const override { return strPath; }
+  ArchiveKind Kind() const override { return nKind; }
+  void Progress(int) override {}
+  void Listed(std::unique_ptr<ArchiveListing> pListing) override {
+    g_set = std::move(pListing->entries);
+    while (!pListing->names.IsEmpty()) g_names.AddTail(pListing->names.RemoveHead());
+  }
+  void Unlistable(int, LONGLONG, LONGLONG) override {}
+};
 
 }  // namespace
 
@@ -46,19 +53,15 @@ int main(int argc, char** argv) {
   const int nStyle = argc > 3 ? std::atoi(argv[3]) : 2;
   const auto start = std::chrono::steady_clock::now();
 
-  g_set.listKind = bZip ? kArchiveZip : kArchiveTgz;
-  g_target.strArchivePath = bfwin::PosixToWin(std::filesystem::absolute(argv[2]).string()).c_str();
-  g_target.pShownArchive = &g_shown;
-  g_target.pEntries = &g_set;
-  g_target.pNames = &g_names;
-  SetListTargetLookup(&Lookup);
-  CMainFilerDlg* pDialog = reinterpret_cast<CMainFilerDlg*>(&g_target);
+  DriverSink sink;
+  sink.nKind = bZip ? kArchiveZip : kArchiveTgz;
+  sink.strPath = bfwin::PosixToWin(std::filesystem::absolute(argv[2]).string()).c_str();
   const ExtractRequest request;
   CRunContext context;
   if (bZip)
-    CUnZip().ListEntries(pDialog, request, context);
+    CUnZip().ListEntries(sink, request, context);
   else
-    CUnTgz().ListEntries(pDialog, request, context);
+    CUnTgz().ListEntries(sink, request, context);
 
   CWnd parent;
   parent.CreateEx(0, "STATIC", "", WS_POPUP, CRect(0, 0, 600, 400), NULL, 0);

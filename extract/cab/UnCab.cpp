@@ -626,9 +626,9 @@ BOOL CUnCab::ListArchive(LPCTSTR lpszPath, CabListing& listing) {
   return TRUE;
 }
 
-void CUnCab::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUnCab::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   CabListing listing;
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     return;

@@ -16,7 +16,7 @@
 
 #include "../ExtractRun.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 struct FDINOTIFICATION;
 class CabWalk;
 
@@ -43,7 +43,7 @@ public:
 
   // The walk of ListEntries over one cabinet; FALSE when none is found there.
   BOOL ListArchive(LPCTSTR lpszPath, CabListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
   // Where the cabinet starts in a file whose first bytes are pHead: 0 for a plain
   // cabinet, the offset of the first real cabinet header behind an "MZ" stub, -1 when

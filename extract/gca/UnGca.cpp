@@ -64,9 +64,9 @@ int CUnGca::ExtractSelected(const ExtractRequest& request, CRunContext& context)
   return CExtractRun::ExtractSelected(request, context);
 }
 
-void CUnGca::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUnGca::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   if (!lister.IsReady()) return;
   lister.Begin();
   m_strArchivePath = lister.ArchivePath();

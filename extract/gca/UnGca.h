@@ -13,7 +13,7 @@
 #include "ArchiveJob.h"
 #include "../ExtractRun.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 class GcaArchive;
 
 class CUnGca : public CExtractRun {
@@ -25,7 +25,7 @@ public:
   // that opened the listing.
   void ExtractAll(const ExtractRequest& request, CRunContext& context);
   int ExtractSelected(const ExtractRequest& request, CRunContext& context);
-  void ListEntries(CMainFilerDlg* pDlg, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 private:
   // The run's hooks.

@@ -252,9 +252,9 @@ BOOL CUnLzh::ListArchive(LPCTSTR lpszPath, LzhListing& listing) {
   return TRUE;
 }
 
-void CUnLzh::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUnLzh::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   LzhListing listing;
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     return;

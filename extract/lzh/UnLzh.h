@@ -11,7 +11,7 @@
 #include "../ExtractRun.h"
 #include "LzhFormat.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 
 // What the lister finds in an archive, for the archive views.
 struct LzhListing {
@@ -36,7 +36,7 @@ public:
   BOOL ListArchive(LPCTSTR lpszPath, LzhListing& listing);
   // The listing of the archive the main dialog shows; a header of level 3 is named
   // in the panel before the entries are shown.
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 private:
   // The run's hooks.

@@ -482,9 +482,9 @@ BOOL CUnRar::ListArchive(LPCTSTR lpszPath, RarListing& listing) {
   return TRUE;
 }
 
-void CUnRar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUnRar::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   RarListing listing;
   // A failure was told by its message.
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, NULL)) return;

@@ -15,7 +15,7 @@
 #include "../ExtractRun.h"
 #include "rar/RarArchive.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 
 // What the lister finds in an archive, for the archive views and the
 // information panel.
@@ -37,7 +37,7 @@ public:
   // The walk of ListEntries over one archive; FALSE, after its message, when the
   // archive cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, RarListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 private:
   // The run's hooks. The pre-scan walks the archive as a listing, which decodes

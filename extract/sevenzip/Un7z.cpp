@@ -559,9 +559,9 @@ void CUn7z::StartProgram(const CStringArray& args) {
 // ---------------------------------------------------------------------------
 // Listing.
 
-void CUn7z::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUn7z::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   if (!lister.IsReady()) return;
   lister.Begin();
   SevenZipListing listing;

@@ -19,7 +19,7 @@
 #include "../ExtractRun.h"
 #include "SevenZipListing.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 
 class CUn7z : public CExtractRun {
 public:
@@ -30,7 +30,7 @@ public:
   // after the message or the log line, when there is no program, the program could
   // not be started or no password opened the headers.
   BOOL ListArchive(const CString& str7zProgram, CErrorLog& log, LPCTSTR lpszPath, SevenZipListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
   // The arguments of the runs (after the program), for the program's own forms of
   // the paths; pExcluded: listed entries the program is to leave out. FALSE when a

@@ -120,9 +120,9 @@ BOOL COneFileFormat::ListArchive(LPCTSTR lpszPath, const CString& strShownName, 
   return bListed;
 }
 
-void COneFileFormat::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void COneFileFormat::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   TarListing listing;
   if (StartListing(lister,
                    [&](LPCTSTR lpszPath) {

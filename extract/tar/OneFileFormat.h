@@ -11,7 +11,7 @@
 #include "TarListing.h"
 
 class CDecodeStream;
-class CMainFilerDlg;
+class IArchiveListSink;
 
 class COneFileFormat : public CExtractRun {
 public:
@@ -20,7 +20,7 @@ public:
   // The one entry: its output name (from strShownName, the archive's file name),
   // sizes and time; FALSE when the file cannot be read.
   BOOL ListArchive(LPCTSTR lpszPath, const CString& strShownName, TarListing& listing);
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 protected:
   COneFileFormat(const ReaderFormat& format, UINT nLimitMessage);

@@ -352,9 +352,9 @@ void ListTarListing(CArchiveLister& lister, const TarListing& listing) {
   lister.Listed();
 }
 
-void CUnTar::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUnTar::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   TarListing listing;
   if (StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(kReaderOpenFailed)))
     ListTarListing(lister, listing);

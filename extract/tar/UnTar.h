@@ -14,7 +14,7 @@
 #include "TarListing.h"
 
 class CDecodeStream;
-class CMainFilerDlg;
+class IArchiveListSink;
 class CTarWalk;
 struct TarEntry;
 
@@ -28,7 +28,7 @@ public:
   // How many times the last run read the archive from its start: a compressed
   // archive is decoded once however its entries lie.
   int GetArchivePasses() const { return m_nPasses; }
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 protected:
   enum Kind : short { kKindTar = 1, kKindTbz = 2, kKindTgz = 3 };

@@ -307,9 +307,9 @@ BOOL CTextDecoderRun::ListArchive(LPCTSTR lpszPath, TextListing& listing) {
   return TRUE;
 }
 
-void CTextDecoderRun::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CTextDecoderRun::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   TextListing listing;
   // An open failure was told.
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, NULL)) return;

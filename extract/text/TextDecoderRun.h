@@ -15,7 +15,7 @@
 
 #include "../ExtractRun.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 
 namespace textfmt {
 class CTextFormat;
@@ -50,7 +50,7 @@ class CTextDecoderRun : public CExtractRun {
 public:
   BOOL ListArchive(LPCTSTR lpszPath, TextListing& listing);
   // The listing of the text the main dialog shows, into its record and panel.
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 protected:
   CTextDecoderRun(textfmt::CTextFormat& format, const TextDecoderTexts& texts);

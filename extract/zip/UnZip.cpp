@@ -795,9 +795,9 @@ BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   return TRUE;
 }
 
-void CUnZip::ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context) {
+void CUnZip::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   UseRequest(request, context);
-  CArchiveLister lister(pDialog);
+  CArchiveLister lister(sink);
   ZipListing listing;
   if (!StartListing(lister, [&](LPCTSTR lpszPath) { return ListArchive(lpszPath, listing); }, UiText(IDS_READER_CANNOT_OPEN)))
     return;

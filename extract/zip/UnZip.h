@@ -18,7 +18,7 @@
 #include "ZipFormat.h"
 #include "zip/ZipCipher.h"
 
-class CMainFilerDlg;
+class IArchiveListSink;
 
 // What the lister finds in an archive, for the archive views.
 struct ZipListing {
@@ -40,7 +40,7 @@ public:
   // The walk of ListEntries over one archive; FALSE when it cannot be opened.
   BOOL ListArchive(LPCTSTR lpszPath, ZipListing& listing);
   // The listing of the archive the main dialog shows, into its record and panel.
-  void ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  void ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
 
 private:
   enum DecodeResult { kDecodeOk, kDecodeDamaged, kDecodeUnsupported, kDecodeWriteFailed, kDecodeStopped };

@@ -9,18 +9,19 @@
 // enabled again, brought back from the tray it went to (TaskTray) and every
 // watcher it paused is resumed once.
 //
-// Using it (a compress command, say), inside a CMainFilerDlg member:
+// Using it (a compress command, say), inside a command group that was handed the
+// window's job starter (`m_jobs`), folder and selection:
 //
 //   JobCommand cmd(kJobFamilyFileCompress);
-//   cmd.select = [&](CStringArray& names) { return TakeFileListSelection(names); };
+//   cmd.nCompressSource = kCompressFromFiles;
+//   cmd.select = [&](CStringArray& names) { return m_selection.TakeFileListSelection(names); };
 //   cmd.optionDialog = [&] {  // the 設定→ command only
-//     return RunCompressDialog(*m_pSettings, cmd.names[0], (int)cmd.names.GetSize(), cmd.output);
+//     return RunCompressDialog(s, m_folder.CurrentFolder(), cmd.names[0], (int)cmd.names.GetSize(), cmd.output);
 //   };
-//   cmd.destination = [&] { return cmd.output.strFolder = m_strCurFolder; };  // the others
+//   cmd.destination = [&] { cmd.nJobCode = ...; return cmd.output.strFolder; };
 //   cmd.checkOutputName = [&] { return TRUE; };  // FALSE after its message
-//   cmd.nJobCode = kJobDivide;                      // or set in a hook before step 11
-//   cmd.openResults = [&](const CStringArray&) { /* Explorer on the destination */ };
-//   RunJobCommand(cmd);  // 0 when its jobs ran, -1 when it ended early
+//   cmd.openResults = [&](const CStringArray&) { /* the file manager on the destination */ };
+//   m_jobs.RunJobCommand(cmd);  // 0 when its jobs ran, -1 when it ended early
 //
 // A hook left empty skips the step it serves where skipping makes sense (no
 // option dialog: step 4 is left out; no destination: `output`'s folder as it

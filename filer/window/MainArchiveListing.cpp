@@ -1,5 +1,5 @@
-// The shown archive's listing as the window keeps it: the record the listers
-// on the job thread fill, the icon cache by extension that the file lists and
+// The shown archive's listing as the window keeps it: the record it takes from
+// the listing's sink, the icon cache by extension that the file lists and
 // the archive views share, and the end of a listing that found no entries.
 #include "window/MainFilerDlg.h"
 
@@ -9,31 +9,34 @@
 #include "resource.h"
 #include "UiText.h"
 
-static_assert(kArchiveListedMessage == WM_ARCHIVE_LISTED, "the listers send the main window's number");
-static_assert(kArchiveUnlistableMessage == WM_ARCHIVE_UNLISTABLE, "the listers send the main window's number");
-
-// The lookup the listers on the job thread find this dialog's record through.
-BOOL CMainFilerDlg::ListTargetOf(CMainFilerDlg* pDlg, ArchiveListTarget& target) {
-  if (pDlg->m_archiveEntries.listKind == kArchiveNone) return FALSE;
-  target.strArchivePath = pDlg->m_strCurFolder + pDlg->m_strSelName;
-  target.pShownArchive = &pDlg->m_strShownArchive;
-  target.pEntries = &pDlg->m_archiveEntries;
-  target.pNames = &theApp.m_lstArchiveEntries;
-  target.pMethods = pDlg->m_infoPane.Field(kFieldMethods);
-  target.pVersion = pDlg->m_infoPane.Field(kFieldVersion);
-  target.pNote = pDlg->m_infoPane.Field(kFieldNote);
-  target.hBar = pDlg->m_infoPane.m_progress.m_hWnd;
-  target.hNotify = pDlg->m_hWnd;
-  return TRUE;
+void CMainFilerDlg::TakeListing() {
+  if (!m_pListSink) return;
+  CWindowListSink::End end = m_pListSink->Take();
+  // An LZH archive of level 3 is named unlistable and then listed all the same.
+  if (end.nUnlistable != 0) {
+    m_archiveEntries.unpackedTotal = end.nUnpackedTotal;
+    m_archiveEntries.packedTotal = end.nPackedTotal;
+    OnArchiveIdentified(end.nUnlistable, 0);
+  }
+  if (end.pListing) {
+    ArchiveListing& listing = *end.pListing;
+    m_archiveEntries = std::move(listing.entries);
+    // Moved over one by one, so that a large listing is not held twice.
+    CStringList& names = theApp.m_lstArchiveEntries;
+    names.RemoveAll();
+    while (!listing.names.IsEmpty()) names.AddTail(listing.names.RemoveHead());
+    const std::pair<int, const CString*> fields[] = {
+        {kFieldMethods, &listing.strMethods}, {kFieldVersion, &listing.strVersion}, {kFieldNote, &listing.strNote}};
+    for (const auto& [nField, pText] : fields)
+      if (!pText->IsEmpty()) *m_infoPane.Field(nField) = *pText;
+    SendMessage(WM_ARCHIVE_LISTED);
+  }
 }
 
-namespace {
-
-struct ListTargetInstaller {
-  ListTargetInstaller() { SetListTargetLookup(&CMainFilerDlg::ListTargetOf); }
-} g_listTargetInstaller;
-
-}  // namespace
+LRESULT CMainFilerDlg::OnListingDone(WPARAM, LPARAM) {
+  TakeListing();
+  return 0;
+}
 
 LRESULT CMainFilerDlg::OnArchiveIdentified(WPARAM wParam, LPARAM) {
   m_viewPane.ShowUnlistableArchive(wParam);

@@ -38,6 +38,7 @@ ON_MESSAGE(WM_MEMFREE_BEGIN, OnMemFreeBegin)
 ON_MESSAGE(WM_MEMFREE_STEP, OnMemFreeStep)
 ON_MESSAGE(WM_MEMFREE_TRAY_STEP, OnMemFreeTrayStep)
 ON_MESSAGE(WM_ARCHIVE_UNLISTABLE, OnArchiveIdentified)
+ON_MESSAGE(WM_ARCHIVE_LISTING_DONE, OnListingDone)
 ON_MESSAGE(WM_SETTINGS_CLOSED, OnSettingsClosed)
 // The menus' commands are in the command groups' maps (commands/); the panes
 // take their own lists' notifications (panes/FilerPane.h), the panes part

@@ -20,6 +20,7 @@
 #include "window/FilerMenus.h"
 #include "window/FilerTray.h"
 #include "window/WindowLayout.h"
+#include "window/WindowListSink.h"
 #include "views/FileInfoPane.h"
 #include "views/ViewPane.h"
 #include "panes/FilerPanes.h"
@@ -148,8 +149,8 @@ public:
   CImageList& FolderIcons() override { return m_folderIcons; }
 
   // ---- The shown archive's listing ----
-  // Where the listers on the job thread put what they find of the shown archive.
-  static BOOL ListTargetOf(CMainFilerDlg* pDlg, ArchiveListTarget& target);
+  // Takes what the shown archive's listing ended with into the window, once.
+  void TakeListing();
   // An extraction's request as the saved settings and this window make it (nJobCode
   // 0: the listing's); the caller adds the names.
   ExtractRequest ExtractRequestFor(JobCode nJobCode);
@@ -234,6 +235,7 @@ protected:
   afx_msg LRESULT OnMemFreeStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMemFreeTrayStep(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnArchiveIdentified(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListingDone(WPARAM wParam, LPARAM lParam);
   // The settings dialog's end, which it posts here, for its group.
   afx_msg LRESULT OnSettingsClosed(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
@@ -281,9 +283,10 @@ private:
   // The tool panel's memory-release button (NULL while there is no panel).
   CWnd* m_pMemFreeButton = NULL;
   // -- Archive listing display --
-  // The shown archive's entries, filled by the lister on the job thread; the names
-  // are theApp.m_lstArchiveEntries.
+  // The shown archive's entries, taken from its listing's sink; the names are
+  // theApp.m_lstArchiveEntries.
   ArchiveEntrySet m_archiveEntries;
+  std::unique_ptr<CWindowListSink> m_pListSink;
   // -- Locks and threads --
   CCriticalSection m_csWatch;
   // The meter's lock: guards the tray flag and m_bInfoPaneFree.

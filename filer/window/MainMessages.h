@@ -59,4 +59,5 @@ enum MainWindowMessage {
   WM_ZOOM_VIEW = 2066,
   WM_LISTSTYLE_ZOOM = 2067,
   WM_SPLITTER_MOVED = 2124,
+  WM_ARCHIVE_LISTING_DONE = 2125,  // the listing sink's: its end is there to take
 };

@@ -15,6 +15,7 @@
 #include "resource.h"
 #include "SizeText.h"
 #include "UiText.h"
+#include "window/MainMessages.h"
 
 namespace {
 
@@ -148,8 +149,14 @@ void CMainFilerDlg::ListShownArchive(int nCode) {
   m_selection.archives = new CString[1];
   m_selection.archives[0] = m_strSelName;
   m_selection.archiveCount = 1;
-  m_job.StartListing(this, ExtractRequestFor(kJobNone));
+  const ArchiveKind nKind = m_archiveEntries.listKind;
+  m_pListSink.reset(new CWindowListSink(m_hWnd, WM_ARCHIVE_LISTING_DONE, m_infoPane.m_progress.m_hWnd,
+                                        nKind == kArchiveNone ? CString() : m_strCurFolder + m_strSelName, nKind));
+  if (m_infoPane.m_progress.m_hWnd != NULL) m_infoPane.m_progress.SetRange(0, 100);
+  m_job.StartListing(m_pListSink.get(), ExtractRequestFor(kJobNone));
   WaitForJob();
+  // Without a screen the job ran on this thread and its message waits in the queue.
+  TakeListing();
 }
 
 // ---- The selection's classification ----

@@ -34,13 +34,13 @@ std::string Pattern(size_t n, unsigned seed = 1) {
 
 using writertest::FilesUnder;
 
-std::vector<std::string> NamesOf(const tartest::Archive& archive) {
+[[maybe_unused]] std::vector<std::string> NamesOf(const tartest::Archive& archive) {
   std::vector<std::string> names;
   for (const auto& e : archive.entries) names.push_back(bfwin::NameFromArchive(e.rawName, false));
   return names;
 }
 
-const tartest::Entry* Find(const tartest::Archive& archive, const std::string& name) {
+[[maybe_unused]] const tartest::Entry* Find(const tartest::Archive& archive, const std::string& name) {
   for (const auto& e : archive.entries)
     if (bfwin::NameFromArchive(e.rawName, false) == name) return &e;
   return nullptr;

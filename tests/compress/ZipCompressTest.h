@@ -23,7 +23,7 @@ std::string Pattern(size_t n, unsigned seed = 1) {
   return s;
 }
 
-std::string Noise(size_t n, unsigned seed = 7) { return writertest::Noise(n, seed * 2654435761u + 1); }
+[[maybe_unused]] std::string Noise(size_t n, unsigned seed = 7) { return writertest::Noise(n, seed * 2654435761u + 1); }
 
 using writertest::FilesUnder;
 using writertest::Find;

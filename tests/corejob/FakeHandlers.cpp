@@ -43,8 +43,9 @@ int CFakeReader::ExtractSelected(const ExtractRequest& request, CRunContext& con
   return 0;
 }
 
-int CFakeReader::ListEntries(CMainFilerDlg*, const ExtractRequest& request, CRunContext& context) {
+int CFakeReader::ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context) {
   RecordRequest("ListEntries", request, context);
+  g_log.sink = &sink;
   return 0;
 }
 

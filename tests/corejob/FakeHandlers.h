@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveEntrySet.h"
 #include "ArchiveJob.h"
 
 namespace jobtest {
@@ -21,6 +22,7 @@ struct HandlerLog {
   short openMode = 0;
   const void* request = nullptr;  // an engine's or a writer's request
   const CRunContext* context = nullptr;
+  const IArchiveListSink* sink = nullptr;  // a listing's
   int level = 0;  // a memory release's
 
   void Clear() { *this = HandlerLog(); }
@@ -41,7 +43,7 @@ class CFakeReader : public CCountedHandler {
 public:
   void ExtractAll(const ExtractRequest& request, CRunContext& context);
   int ExtractSelected(const ExtractRequest& request, CRunContext& context);
-  int ListEntries(CMainFilerDlg* pDialog, const ExtractRequest& request, CRunContext& context);
+  int ListEntries(IArchiveListSink& sink, const ExtractRequest& request, CRunContext& context);
   CString GetResultFolder() { return m_strResultFolder; }
 
 private:

@@ -77,11 +77,20 @@ TEST_F(JobDispatchTest, OpenInsideTurnsTheOpenWithChoiceIntoAnOpenModeAndKeepsTh
   EXPECT_EQ(m_job.GetResultName(), "C:\\out\\earlier\\") << "an open-inside job keeps the last extraction's folder";
 }
 
-TEST_F(JobDispatchTest, ListingGetsTheRequestAndTheContext) {
+TEST_F(JobDispatchTest, ListingGetsTheRequestTheContextAndTheSink) {
+  struct : IArchiveListSink {
+    CString ArchivePath() const override { return "C:\\a.zip"; }
+    ArchiveKind Kind() const override { return kArchiveZip; }
+    void Progress(int) override {}
+    void Listed(std::unique_ptr<ArchiveListing>) override {}
+    void Unlistable(int, LONGLONG, LONGLONG) override {}
+  } sink;
+  m_job.m_pListSink = &sink;
   RunReader<jobtest::CFakeReader>(m_job, kListEntries);
   EXPECT_EQ(g_log.calls, std::vector<std::string>{"ListEntries"});
   EXPECT_EQ(g_log.request, &m_job.m_extract);
   EXPECT_EQ(g_log.context, &m_job.m_context);
+  EXPECT_EQ(g_log.sink, &sink);
 }
 
 TEST(CompressRules, ChooseTheOperationBySourceAndPerItemSettings) {

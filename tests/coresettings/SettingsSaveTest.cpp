@@ -2,6 +2,7 @@
 // key written is read back as it was, a section is written in the order the
 // file has always had, and a copy takes what it is asked for and no more.
 #include <climits>
+#include <map>
 #include <string>
 
 #include "SettingKeys.h"
@@ -82,6 +83,27 @@ void ExpectSameArrays(const CAppSettings& got, const CAppSettings& want) {
   for (int i = 0; i < OPEN_WITH_COUNT; ++i) EXPECT_EQ(got.m_bOpenFile[i], want.m_bOpenFile[i]) << "open-with " << i;
 }
 
+// The file's text as section -> key -> value, read apart from the profile functions,
+// so that a key written under the wrong section is not found there by the reader
+// that made the same mistake.
+std::map<std::string, std::map<std::string, std::string>> ParseIni(const std::string& strText) {
+  std::map<std::string, std::map<std::string, std::string>> sections;
+  std::string strSection;
+  size_t nAt = 0;
+  while (nAt < strText.size()) {
+    size_t nEnd = strText.find("\r\n", nAt);
+    if (nEnd == std::string::npos) nEnd = strText.size();
+    const std::string strLine = strText.substr(nAt, nEnd - nAt);
+    nAt = nEnd + 2;
+    if (!strLine.empty() && strLine.front() == '[' && strLine.back() == ']') {
+      strSection = strLine.substr(1, strLine.size() - 2);
+    } else if (const size_t nEqual = strLine.find('='); nEqual != std::string::npos) {
+      sections[strSection][strLine.substr(0, nEqual)] = strLine.substr(nEqual + 1);
+    }
+  }
+  return sections;
+}
+
 TEST_F(SettingsTest, EveryKeySavedIsReadBackAsTheRecordHeldIt) {
   CAppSettings saved;
   FillDistinct(saved);
@@ -91,6 +113,7 @@ TEST_F(SettingsTest, EveryKeySavedIsReadBackAsTheRecordHeldIt) {
   loaded.Load();
   const CAppSettings defaults;
   const std::string strIni = IniText();
+  auto ini = ParseIni(strIni);
   for (int i = 0; i < kSettingKeyCount; ++i) {
     const SettingKey& k = kSettingKeys[i];
     SCOPED_TRACE(std::string(k.Section()) + " " + k.pszKey);
@@ -100,6 +123,8 @@ TEST_F(SettingsTest, EveryKeySavedIsReadBackAsTheRecordHeldIt) {
       EXPECT_EQ(ValueOf(loaded, k), ValueOf(defaults, k));
     } else {
       EXPECT_EQ(ValueOf(loaded, k), ValueOf(saved, k));
+      ASSERT_TRUE(ini[k.Section()].count(k.pszKey)) << "not written under its own section";
+      EXPECT_EQ(ini[k.Section()][k.pszKey], ValueOf(saved, k));
     }
   }
   ExpectSameArrays(loaded, saved);

@@ -46,11 +46,10 @@ void ExpectConsistent(const ListingCapture& c) {
 TEST(ListEntriesTest, ZipFillsTheRecordTheNamesAndThePanelThenSaysListed) {
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/legacy_shrink.zip");
-  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
-  ASSERT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveListedMessage, 0}}));
+  CUnZip().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
+  ASSERT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{listingtest::kListed, 0}}));
   ExpectConsistent(c);
   EXPECT_GT(c.set.entryCount, 0);
-  EXPECT_EQ(c.shown, "legacy_shrink.zip");
   EXPECT_EQ(c.methods, "Shrink");
   EXPECT_EQ(c.version.Left(8), "Version ");
   ULONGLONG nPacked = 0;
@@ -61,8 +60,8 @@ TEST(ListEntriesTest, ZipFillsTheRecordTheNamesAndThePanelThenSaysListed) {
 TEST(ListEntriesTest, ZipWithDeflate64IsNamedUnlistableWithItsTotalsAndNoEntries) {
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/deflate64_7zz.zip");
-  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
-  EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveUnlistableMessage, kUnlistableDeflate64}}));
+  CUnZip().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
+  EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{listingtest::kUnlistable, kUnlistableDeflate64}}));
   EXPECT_EQ(c.set.entryCount, 0);
   EXPECT_EQ(c.names.GetCount(), 0);
   EXPECT_GT(c.set.unpackedTotal, 0);
@@ -72,9 +71,9 @@ TEST(ListEntriesTest, ZipWithDeflate64IsNamedUnlistableWithItsTotalsAndNoEntries
 TEST(ListEntriesTest, LzhOfLevelThreeIsNamedUnlistableThenListedWithItsEntries) {
   ListingCapture c(kArchiveLzh);
   c.path = Fixture("lzh/os2_h3_subdir.lzh");
-  CUnLzh().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
-  EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveUnlistableMessage, kUnlistableLzhLevel3},
-                                                              {kArchiveListedMessage, 0}}));
+  CUnLzh().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
+  EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{listingtest::kUnlistable, kUnlistableLzhLevel3},
+                                                              {listingtest::kListed, 0}}));
   ExpectConsistent(c);
   const std::vector<std::string> names = c.Names();
   ASSERT_FALSE(names.empty());
@@ -85,7 +84,7 @@ TEST(ListEntriesTest, LzhOfLevelThreeIsNamedUnlistableThenListedWithItsEntries) 
 TEST(ListEntriesTest, LzhOfLevelTwoKeepsUnixTimes) {
   ListingCapture c(kArchiveLzh);
   c.path = Fixture("lzh/unix_h2_lh5.lzh");
-  CUnLzh().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
+  CUnLzh().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
   ExpectConsistent(c);
   EXPECT_EQ(c.set.timesAreUnix, 1);
   // Seconds since 1970 of a date after 2000, not a DOS date.
@@ -100,8 +99,8 @@ TEST(ListEntriesTest, GcaListsFoldersSizesAndTheSolidArchivesUnknownStoredSizes)
     const bool bSolid = std::string(file) == "solid.gca";
     ListingCapture c(kArchiveGca);
     c.path = Fixture(std::string("gca/") + file);
-    CUnGca().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
-    EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveListedMessage, 0}}));
+    CUnGca().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
+    EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{listingtest::kListed, 0}}));
     ExpectConsistent(c);
     ASSERT_EQ(c.set.entryCount, static_cast<int>(tree.size()));
     for (size_t i = 0; i < tree.size(); ++i) {
@@ -133,18 +132,18 @@ TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
   struct Case {
     ArchiveKind nKind;
     const char* fixture;
-    std::function<void(CMainFilerDlg*)> list;
+    std::function<void(IArchiveListSink&)> list;
   } cases[] = {
-      {kArchiveZip, "zip/legacy_shrink.zip", [](CMainFilerDlg* d) { CUnZip().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
-      {kArchiveLzh, "lzh/os2_h3_subdir.lzh", [](CMainFilerDlg* d) { CUnLzh().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
-      {kArchiveCab, "cab/normal_2files_2folders.cab", [](CMainFilerDlg* d) { CUnCab().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
-      {kArchiveGca, "gca/normal.gca", [](CMainFilerDlg* d) { CUnGca().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveZip, "zip/legacy_shrink.zip", [](IArchiveListSink& d) { CUnZip().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveLzh, "lzh/os2_h3_subdir.lzh", [](IArchiveListSink& d) { CUnLzh().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveCab, "cab/normal_2files_2folders.cab", [](IArchiveListSink& d) { CUnCab().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
+      {kArchiveGca, "gca/normal.gca", [](IArchiveListSink& d) { CUnGca().ListEntries(d, bftest::ListingRequest(), bftest::ListingContext()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     ListingCapture capture(c.nKind);
     capture.path = Fixture(c.fixture);
-    c.list(capture.Dialog());
+    c.list(capture.Sink());
     ASSERT_GE(capture.barPositions.size(), 3u);
     EXPECT_EQ(capture.barPositions.front(), 0);
     EXPECT_GT(*std::max_element(capture.barPositions.begin(), capture.barPositions.end()), 0);
@@ -156,8 +155,8 @@ TEST(ListEntriesTest, EveryListingMovesTheBarAndEndsItAtZero) {
 TEST(ListEntriesTest, EncodedFilesHaveNoTimesAndNoStoredSizesOfTheirOwn) {
   ListingCapture c(kArchiveUue);
   c.path = Fixture("uue/license_uuencoded.uu");
-  CUnUue().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
-  EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{kArchiveListedMessage, 0}}));
+  CUnUue().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
+  EXPECT_EQ(c.messages, (std::vector<std::pair<UINT, WPARAM>>{{listingtest::kListed, 0}}));
   ExpectConsistent(c);
   ASSERT_EQ(c.set.entryCount, 1);
   EXPECT_EQ(c.set.unpackedSizes[0],
@@ -172,7 +171,7 @@ TEST(ListEntriesTest, AnArchiveThatCannotBeOpenedIsToldAndNothingIsSent) {
   bftest::Script script;
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/no-such-archive.zip");
-  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
+  CUnZip().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_TRUE(c.messages.empty());
   EXPECT_EQ(c.set.entryCount, 0);
   const auto boxes = script.MessageBoxes();
@@ -183,8 +182,8 @@ TEST(ListEntriesTest, AnArchiveThatCannotBeOpenedIsToldAndNothingIsSent) {
 TEST(ListEntriesTest, WithoutAShownArchiveNothingIsListed) {
   ListingCapture c(kArchiveZip);
   c.path = Fixture("zip/legacy_shrink.zip");
-  SetListTargetLookup(NULL);
-  CUnZip().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
+  c.path.clear();
+  CUnZip().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
   EXPECT_TRUE(c.messages.empty());
   EXPECT_EQ(c.names.GetCount(), 0);
 }

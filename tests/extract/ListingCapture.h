@@ -1,48 +1,33 @@
-// A stand-in for the main dialog's side of a listing: the record, the name list, the
-// panel's texts and a window that notes the messages the lister sends.
+// A stand-in for the main window's side of a listing: a sink that keeps the record,
+// the name list, the panel's texts, the bar's steps and how the listing ended.
 #pragma once
 
-#include <afxwin.h>
-#include <commctrl.h>
+#include <afx.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ArchiveEntrySet.h"
-#include "TestSupport.h"
 
 namespace listingtest {
 
-struct ListingCapture {
+// How a listing ended, in the order the sink was told.
+enum ListingEnd : UINT { kListed = 1, kUnlistable = 2 };
+
+struct ListingCapture : IArchiveListSink {
   ArchiveEntrySet set;
   CStringList names;
-  CString shown, methods, version, note;
-  std::string path;  // Windows path of the archive
-  std::vector<std::pair<UINT, WPARAM>> messages;
+  CString methods, version, note;
+  std::string path;  // Windows path of the archive; empty: none shown
+  std::vector<std::pair<UINT, WPARAM>> messages;  // kListed or kUnlistable with its reason
   std::vector<int> barPositions;  // what the information panel's bar was set to, in order
-  HWND hNotify = NULL;
-  HWND hBar = NULL;
 
-  explicit ListingCapture(ArchiveKind nKind) {
-    set.listKind = nKind;
-    hNotify = ::CreateWindowEx(0, ClassName(), "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
-    ::SetWindowLongPtr(hNotify, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    hBar = ::CreateWindowEx(0, ClassName(), "", 0, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
-    ::SetWindowLongPtr(hBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    Current() = this;
-    SetListTargetLookup(&Lookup);
-  }
-  ~ListingCapture() {
-    SetListTargetLookup(NULL);
-    Current() = NULL;
-    ::DestroyWindow(hNotify);
-    ::DestroyWindow(hBar);
-  }
+  explicit ListingCapture(ArchiveKind nKind) : m_nKind(nKind) { set.listKind = nKind; }
   ListingCapture(const ListingCapture&) = delete;
   ListingCapture& operator=(const ListingCapture&) = delete;
 
-  // Any non-NULL dialog pointer stands for the shown archive.
-  CMainFilerDlg* Dialog() { return reinterpret_cast<CMainFilerDlg*>(this); }
+  IArchiveListSink& Sink() { return *this; }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> result;
@@ -50,43 +35,25 @@ struct ListingCapture {
     return result;
   }
 
+  CString ArchivePath() const override { return path.c_str(); }
+  ArchiveKind Kind() const override { return m_nKind; }
+  void Progress(int nPercent) override { barPositions.push_back(nPercent); }
+  void Listed(std::unique_ptr<ArchiveListing> pListing) override {
+    set = std::move(pListing->entries);
+    while (!pListing->names.IsEmpty()) names.AddTail(pListing->names.RemoveHead());
+    if (!pListing->strMethods.IsEmpty()) methods = pListing->strMethods;
+    if (!pListing->strVersion.IsEmpty()) version = pListing->strVersion;
+    if (!pListing->strNote.IsEmpty()) note = pListing->strNote;
+    messages.emplace_back(kListed, 0);
+  }
+  void Unlistable(int nReason, LONGLONG nUnpackedTotal, LONGLONG nPackedTotal) override {
+    set.unpackedTotal = nUnpackedTotal;
+    set.packedTotal = nPackedTotal;
+    messages.emplace_back(kUnlistable, nReason);
+  }
+
 private:
-  static ListingCapture*& Current() {
-    static ListingCapture* p = NULL;
-    return p;
-  }
-  static BOOL Lookup(CMainFilerDlg*, ArchiveListTarget& target) {
-    ListingCapture* self = Current();
-    if (!self) return FALSE;
-    target.strArchivePath = self->path.c_str();
-    target.pShownArchive = &self->shown;
-    target.pEntries = &self->set;
-    target.pNames = &self->names;
-    target.pMethods = &self->methods;
-    target.pVersion = &self->version;
-    target.pNote = &self->note;
-    target.hNotify = self->hNotify;
-    target.hBar = self->hBar;
-    return TRUE;
-  }
-  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<ListingCapture*>(::GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    if (self && hwnd == self->hNotify && (message == kArchiveListedMessage || message == kArchiveUnlistableMessage))
-      self->messages.emplace_back(message, wParam);
-    if (self && hwnd == self->hBar && message == PBM_SETPOS) self->barPositions.push_back(static_cast<int>(wParam));
-    return ::DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  static LPCTSTR ClassName() {
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASS wc = {};
-      wc.lpfnWndProc = &Proc;
-      wc.lpszClassName = "ListingCaptureWindow";
-      ::RegisterClass(&wc);
-      registered = true;
-    }
-    return "ListingCaptureWindow";
-  }
+  const ArchiveKind m_nKind;
 };
 
 }  // namespace listingtest

@@ -41,7 +41,7 @@ Entry File(const std::string& name, const std::string& data, unsigned mode = 064
   return e;
 }
 
-Entry Folder(const std::string& name) {
+[[maybe_unused]] Entry Folder(const std::string& name) {
   Entry e;
   e.name = name;
   e.type = '5';
@@ -49,7 +49,7 @@ Entry Folder(const std::string& name) {
   return e;
 }
 
-Entry Link(char type, const std::string& name, const std::string& target) {
+[[maybe_unused]] Entry Link(char type, const std::string& name, const std::string& target) {
   Entry e;
   e.name = name;
   e.type = type;

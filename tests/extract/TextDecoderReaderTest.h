@@ -28,7 +28,7 @@ using texttest::BinHexParts;
 
 namespace {
 
-std::string BeginBase64(const std::string& name, const std::string& data) {
+[[maybe_unused]] std::string BeginBase64(const std::string& name, const std::string& data) {
   return "begin-base64 644 " + name + "\r\n" + texttest::Wrapped(Base64Of(data)) + "====\r\n";
 }
 

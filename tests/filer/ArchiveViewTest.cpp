@@ -57,9 +57,12 @@ protected:
     theApp.m_lstArchiveEntries.RemoveAll();
     Inside(dlg).m_strCurFolder = (winFolder + "\\").c_str();
     Inside(dlg).m_strSelName = name.c_str();
+    Inside(dlg).m_strShownArchive = name.c_str();
     Inside(dlg).m_archiveEntries.listKind = nKind;
     Inside(dlg).m_viewPane.CreateArchiveView();
-    Inside(dlg).m_job.StartListing(&dlg);
+    Inside(dlg).m_pListSink.reset(
+        new CWindowListSink(dlg.m_hWnd, WM_ARCHIVE_LISTING_DONE, NULL, (winFolder + "\\" + name).c_str(), nKind));
+    Inside(dlg).m_job.StartListing(Inside(dlg).m_pListSink.get());
     while (Inside(dlg).m_job.m_pThread != NULL) {
       MSG msg;
       while (::PeekMessage(&msg, NULL, 0, 0, PM_REMOVE)) {
@@ -69,6 +72,7 @@ protected:
       if (onPump) onPump();
       ::Sleep(1);
     }
+    dlg.TakeListing();
     dlg.UpdateAllData(FALSE);
   }
 

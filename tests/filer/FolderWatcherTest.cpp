@@ -97,7 +97,9 @@ TEST_F(FolderWatcherTest, EachNameChangeIsReportedOnceAndWritesInPlaceNotAtAll) 
     SCOPED_TRACE(c.name);
     g_nReports = 0;
     c.change(m_dir.PosixPath("watched"));
-    if (c.reports > 0) ASSERT_TRUE(WaitForReports(c.reports));
+    if (c.reports > 0) {
+      ASSERT_TRUE(WaitForReports(c.reports));
+    }
     std::this_thread::sleep_for(kSettle);
     EXPECT_EQ(g_nReports.load(), c.reports);
   }

@@ -202,7 +202,9 @@ TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePass
                         Case{"rar/rar5_encrypted.rar", "b.txt"}, Case{"zip/traditional_encryption.zip", "bar.txt"},
                         Case{"7z/encryption_header.7z", "encryption_header.7z"}, Case{"7z/encryption.7z", "bar.txt"}}) {
     SCOPED_TRACE(c.fixture);
-    if (fs::path(c.fixture).extension() == ".7z") ASSERT_TRUE(bftest::NeedTool("7zz"));
+    if (fs::path(c.fixture).extension() == ".7z") {
+      ASSERT_TRUE(bftest::NeedTool("7zz"));
+    }
     const std::string out = "out-" + fs::path(c.fixture).stem().string();
     WriteIni(Win(out) + "\\", Win("outc") + "\\");
     const std::string archive = m_dir.PosixPath("in/" + fs::path(c.fixture).filename().string());

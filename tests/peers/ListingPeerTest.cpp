@@ -138,22 +138,22 @@ std::string TimeText(const ArchiveEntrySet& set, size_t i, TimeForm form) {
 struct ListingCase {
   const char* label;
   short kind;
-  std::function<void(CMainFilerDlg*)> list;
+  std::function<void(IArchiveListSink&)> list;
   TimeForm times;
 };
 
-void ListReader(CMainFilerDlg* pDialog, ArchiveKind nKind) {
+void ListReader(IArchiveListSink& sink, ArchiveKind nKind) {
   switch (nKind) {
-    case kArchiveZip: CUnZip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveLzh: CUnLzh().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveCab: CUnCab().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveRar: CUnRar().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveTar: CUnTar().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveTgz: CUnTgz().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveTbz: CUnTbz().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveGzip: CUnGzip().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchiveBzip2: CUnBz2().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
-    case kArchive7z: CUn7z().ListEntries(pDialog, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveZip: CUnZip().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveLzh: CUnLzh().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveCab: CUnCab().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveRar: CUnRar().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTar: CUnTar().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTgz: CUnTgz().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveTbz: CUnTbz().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveGzip: CUnGzip().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchiveBzip2: CUnBz2().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
+    case kArchive7z: CUn7z().ListEntries(sink, bftest::ListingRequest(), bftest::ListingContext()); break;
     default: break;
   }
 }
@@ -166,9 +166,9 @@ void ExpectSameAsPeer(const std::string& posixArchive, ArchiveKind nKind, TimeFo
   SCOPED_TRACE(posixArchive);
   listingtest::ListingCapture c(nKind);
   c.path = bftest::WinPathOf(posixArchive);
-  ListReader(c.Dialog(), nKind);
+  ListReader(c.Sink(), nKind);
   ASSERT_FALSE(c.messages.empty());
-  EXPECT_EQ(c.messages.back().first, kArchiveListedMessage);
+  EXPECT_EQ(c.messages.back().first, listingtest::kListed);
   const std::string input = peerInput.empty() ? posixArchive : peerInput;
   const std::map<std::string, Listed> peer = peerTool == k7zz ? PeerListing(input) : BsdtarListing(input);
   const std::vector<std::string> names = c.Names();
@@ -277,7 +277,7 @@ TEST_F(ListingPeerTest, ABzip2FileListsTheSizeBzip2Decodes) {
   ASSERT_EQ(bftest::RunTool("bzip2 -dc " + bftest::Quote(archive) + " | wc -c", &size), 0);
   listingtest::ListingCapture c(kArchiveBzip2);
   c.path = bftest::WinPathOf(archive);
-  CUnBz2().ListEntries(c.Dialog(), bftest::ListingRequest(), bftest::ListingContext());
+  CUnBz2().ListEntries(c.Sink(), bftest::ListingRequest(), bftest::ListingContext());
   ASSERT_EQ(c.Names(), std::vector<std::string>{"freadme.txt"});
   EXPECT_EQ(std::to_string(c.set.unpackedSizes[0]) + "\n", size);
 }

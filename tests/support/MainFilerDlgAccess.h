@@ -16,6 +16,7 @@ struct MainFilerDlgAccess {
         m_nCloseBoundMs(dlg.m_nCloseBoundMs),
         m_pMemFreeButton(dlg.m_pMemFreeButton),
         m_archiveEntries(dlg.m_archiveEntries),
+        m_pListSink(dlg.m_pListSink),
         m_csWatch(dlg.m_csWatch),
         m_csMeter(dlg.m_csMeter),
         m_job(dlg.m_job),
@@ -68,6 +69,7 @@ struct MainFilerDlgAccess {
   decltype(CMainFilerDlg::m_nCloseBoundMs)& m_nCloseBoundMs;
   decltype(CMainFilerDlg::m_pMemFreeButton)& m_pMemFreeButton;
   decltype(CMainFilerDlg::m_archiveEntries)& m_archiveEntries;
+  decltype(CMainFilerDlg::m_pListSink)& m_pListSink;
   decltype(CMainFilerDlg::m_csWatch)& m_csWatch;
   decltype(CMainFilerDlg::m_csMeter)& m_csMeter;
   decltype(CMainFilerDlg::m_job)& m_job;
