@@ -166,8 +166,13 @@ TEST_F(CompressCommandsTest, RarAndGcaAreMadeByTheirArchiversInTheChosenFolder) 
         SelectFiles(dlg, {"a.txt"});
       Command(dlg, c.command);
       const std::vector<std::string> args = m_stand.WaitFor(c.program).args;
+      // rar writes under a name of the run's own beside the archive, renamed at its end.
+      const std::filesystem::path archive = Posix(c.output);
+      const std::string beside = (archive.parent_path() / "~bf").string();
       bool named = false;
-      for (const std::string& arg : args) named = named || arg.find(Posix(c.output)) != std::string::npos;
+      for (const std::string& arg : args)
+        named = named || arg == archive.string() ||
+                (arg.compare(0, beside.size(), beside) == 0 && std::filesystem::path(arg).extension() == archive.extension());
       EXPECT_TRUE(named) << "the archive is among the arguments";
     }
     dlg.SendMessage(WM_TOGGLE_PANES);

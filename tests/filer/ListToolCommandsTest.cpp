@@ -423,7 +423,7 @@ TEST_F(ListToolCommandsTest, UrlsGoToTheBrowserAsOneArgument) {
   });
 }
 
-TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramAndAboutShowsTheBox) {
+TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramInTheFirstBrowserAndAboutShowsTheBox) {
   m_stand.Add("xdg-open");
   const CString strProgramFolder = theApp.GetProgramFolder();
   std::string posixFolder;
@@ -452,22 +452,11 @@ TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramAndAboutShowsTh
     Command(dlg, ID_OTHER_ABOUT);
   });
   fs::remove(mht);
-  fs::remove(htm);
   EXPECT_EQ(m_script.Pending(), 0u) << "the about box was shown";
-}
 
-// The help goes to the first of the desktop's opener and Debian's two browser
-// names that is installed; where none is, the user is told.
-TEST_F(ListToolCommandsTest, HelpOpensInTheFirstBrowserThereIsAndSaysSoWhenNoneStarts) {
-  const std::string htm = [] {
-    std::string win(theApp.GetProgramFolder());
-    std::string posix = "/" + win.substr(3);
-    for (char& c : posix)
-      if (c == '\\') c = '/';
-    return posix + "Help.htm";
-  }();
-  const bool bHadHelp = fs::exists(htm);
-  if (!bHadHelp) bftest::WriteFileBytes(htm, "<html></html>");
+  // The help goes to the first of the desktop's opener and Debian's two browser
+  // names that is installed; where none is, the user is told. In the same test, as
+  // both use the one file beside the test program.
   const struct Case {
     std::vector<std::string> installed;
     const char* started;  // nullptr: none can be
@@ -491,13 +480,13 @@ TEST_F(ListToolCommandsTest, HelpOpensInTheFirstBrowserThereIsAndSaysSoWhenNoneS
         EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"});
       }
     });
-    for (const std::string& name : {"xdg-open", "sensible-browser", "x-www-browser"}) {
-      if (!c.started || name != c.started) {
+    for (const char* name : {"xdg-open", "sensible-browser", "x-www-browser"}) {
+      if (!c.started || std::string(name) != c.started) {
         EXPECT_FALSE(m_stand.WasStarted(name)) << name;
       }
     }
   }
-  if (!bHadHelp) fs::remove(htm);
+  fs::remove(htm);
 }
 
 // The help shipped beside the built program: UTF-8 text that says so, its
