@@ -100,7 +100,8 @@ size_t CWrittenNames::SlotOf(const std::string& name) const {
   for (size_t i = std::hash<std::string>()(name) & nMask;; i = (i + 1) & nMask) {
     const uint32_t slot = m_slots[i];
     if (slot == 0) return i;
-    if (slot != kErased && memcmp(PairAt(slot), name.c_str(), name.size() + 1) == 0) return i;
+    // strcmp, not memcmp: the stored name may end before name.size() bytes, at the end of its block.
+    if (slot != kErased && strcmp(PairAt(slot), name.c_str()) == 0) return i;
   }
 }
 

@@ -15,7 +15,7 @@ zipfmt::ReadAtFunction Over(const std::string& bytes) {
   return [&bytes](uint64_t nPos, unsigned char* p, size_t n) -> size_t {
     if (nPos >= bytes.size()) return 0;
     n = std::min<size_t>(n, bytes.size() - nPos);
-    memcpy(p, bytes.data() + nPos, n);
+    if (n != 0) memcpy(p, bytes.data() + nPos, n);
     return n;
   };
 }
