@@ -12,18 +12,17 @@
 #include <vector>
 
 #include "Crc32.h"
+#include "WholeDeflater.h"
 #include "WorkerPool.h"
 
 namespace {
 
-// Big enough that the flush marker and the block headers each piece adds cost well
-// under a per mille, small enough that a few megabytes spread over the workers.
-const size_t kPiece = 256 * 1024;
-const size_t kWindow = 32768;
+// Big enough that the end of each piece and its fresh start cost well under a per
+// mille, small enough that a few megabytes spread over the workers.
+const size_t kPiece = 512 * 1024;
 
 struct Piece {
   std::vector<unsigned char> in;
-  std::vector<unsigned char> dictionary;  // the window before the piece
   std::vector<unsigned char> out;
   size_t nLength = 0;
   int nLevel = 6;
@@ -33,42 +32,94 @@ struct Piece {
   std::atomic<bool> bCancelled{false};
 };
 
+// A worker's compressors and its room to inflate a piece back, kept for its life.
+struct WorkerTools {
+  CWholeDeflater deflater;
+  std::vector<unsigned char> inflated;
+};
+
+WorkerTools& ToolsOfThisThread() {
+  thread_local WorkerTools tools;
+  return tools;
+}
+
+// libdeflate packs a piece faster, and smaller, than zlib at the same level, but only
+// as a whole stream: its last block carries the final mark and the stream ends
+// somewhere in its last byte. A piece that others follow loses the mark and is
+// closed by an empty stored block, as zlib's sync flush closes one, so that the next
+// piece starts on a byte. Where the last block begins and where it ends are found by
+// inflating the piece, which also proves it gives back its input.
+bool UnmarkLastBlock(Piece& piece, std::vector<unsigned char>& inflated) {
+  std::vector<unsigned char>& out = piece.out;
+  inflated.resize(piece.in.size() + 1);
+  z_stream zs = z_stream();
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+  zs.next_in = out.data();
+  zs.avail_in = static_cast<uInt>(out.size());
+  zs.next_out = inflated.data();
+  zs.avail_out = static_cast<uInt>(inflated.size());
+  // Checks the block header at the bit where inflate stopped (on a block boundary,
+  // with fewer than 8 of its input bits unused), clearing its final mark both in the
+  // piece and in the bits inflate holds already.
+  const auto unmarkNext = [&](size_t nUnused) {
+    const size_t nBit = zs.total_in * 8 - nUnused;
+    unsigned char& byte = out[nBit / 8];
+    const unsigned char mask = static_cast<unsigned char>(1u << (nBit % 8));
+    if (!(byte & mask)) return true;
+    byte = static_cast<unsigned char>(byte & ~mask);
+    if (nUnused == 0) return true;
+    return inflatePrime(&zs, -1, 0) == Z_OK &&
+           inflatePrime(&zs, static_cast<int>(nUnused), byte >> (8 - nUnused)) == Z_OK;
+  };
+  bool bFound = false;
+  size_t nEnd = 0;  // in bits
+  // The first block starts the stream.
+  if (out.empty() || !unmarkNext(0)) {
+    inflateEnd(&zs);
+    return false;
+  }
+  for (;;) {
+    const int nResult = inflate(&zs, Z_BLOCK);
+    if (nResult != Z_OK) break;  // the end of a stream that should have gone on
+    if (!(zs.data_type & 128)) continue;
+    const size_t nUnused = static_cast<size_t>(zs.data_type & 7);
+    if (zs.avail_in == 0) {
+      // The last block is behind: what is left of its byte is padding, made zero.
+      nEnd = zs.total_in * 8 - nUnused;
+      if (nUnused) out.back() = static_cast<unsigned char>(out.back() & (0xFFu >> nUnused));
+      bFound = true;
+      break;
+    }
+    if (!unmarkNext(nUnused)) break;
+  }
+  const size_t nInflated = inflated.size() - zs.avail_out;
+  inflateEnd(&zs);
+  if (!bFound || nInflated != piece.in.size() || memcmp(inflated.data(), piece.in.data(), nInflated) != 0) return false;
+  // The empty stored block: its three header bits fit in the padding or take a byte of
+  // their own, then its lengths 0 and 0xFFFF on the next byte.
+  out.resize((nEnd + 7) / 8);
+  const size_t nPadding = (8 - nEnd % 8) % 8;
+  if (nPadding < 3) out.push_back(0);
+  for (unsigned char c : {0x00, 0x00, 0xFF, 0xFF}) out.push_back(c);
+  return true;
+}
+
 void CompressPiece(Piece& piece) {
   if (piece.bCancelled) return;
   piece.nCrc = crc::Crc32(0, piece.in.data(), piece.in.size());
-  z_stream zs = z_stream();
-  const int nInit = deflateInit2(&zs, piece.nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  if (nInit != Z_OK) {
-    piece.nResult = nInit == Z_MEM_ERROR ? kEncodeNoMemory : kEncodeFailed;
+  WorkerTools& tools = ToolsOfThisThread();
+  if (!tools.deflater.Ready(piece.nLevel)) {
+    piece.nResult = kEncodeNoMemory;
     return;
   }
-  if (!piece.dictionary.empty() &&
-      deflateSetDictionary(&zs, piece.dictionary.data(), static_cast<uInt>(piece.dictionary.size())) != Z_OK) {
-    deflateEnd(&zs);
-    return;
-  }
-  // Room for the worst case and the flush marker; more is added only if zlib asks.
-  piece.out.resize(deflateBound(&zs, static_cast<uLong>(piece.in.size())) + 64);
-  zs.next_in = piece.in.data();
-  zs.avail_in = static_cast<uInt>(piece.in.size());
-  size_t nDone = 0;
-  for (;;) {
-    zs.next_out = piece.out.data() + nDone;
-    zs.avail_out = static_cast<uInt>(piece.out.size() - nDone);
-    const int nResult = deflate(&zs, piece.bLast ? Z_FINISH : Z_SYNC_FLUSH);
-    nDone = piece.out.size() - zs.avail_out;
-    if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR) break;
-    // A sync flush is complete once zlib leaves room unused.
-    if (piece.bLast ? nResult == Z_STREAM_END : zs.avail_in == 0 && zs.avail_out > 0) {
-      piece.out.resize(nDone);
-      piece.nResult = kEncodeOk;
-      break;
-    }
-    piece.out.resize(piece.out.size() * 2);
-  }
-  deflateEnd(&zs);
+  piece.out.resize(tools.deflater.Bound(piece.nLevel, piece.in.size()));
+  const size_t nPacked =
+      tools.deflater.Deflate(piece.nLevel, piece.in.data(), piece.in.size(), piece.out.data(), piece.out.size());
+  if (nPacked == 0) return;
+  piece.out.resize(nPacked);
+  if (!piece.bLast && !UnmarkLastBlock(piece, tools.inflated)) return;
+  piece.nResult = kEncodeOk;
   piece.in = std::vector<unsigned char>();
-  piece.dictionary = std::vector<unsigned char>();
 }
 
 struct InFlight {
@@ -85,7 +136,7 @@ struct CParallelDeflateEncoder::State {
 
   int m_nLevel = 6;
   std::vector<unsigned char> m_piece;  // filling
-  std::vector<unsigned char> m_window;  // the last 32 KB handed on
+  bool m_bAnySubmitted = false;
   std::deque<InFlight> m_inFlight;
   uint32_t m_nCrc = 0;
   CWorkerPool m_pool;
@@ -96,7 +147,7 @@ struct CParallelDeflateEncoder::State {
     m_nLevel = nLevel;
     m_piece.clear();
     m_piece.reserve(kPiece);
-    m_window.clear();
+    m_bAnySubmitted = false;
     m_nCrc = 0;
   }
 
@@ -109,14 +160,7 @@ struct CParallelDeflateEncoder::State {
     auto piece = std::make_shared<Piece>();
     piece->nLevel = m_nLevel;
     piece->bLast = bLast;
-    piece->dictionary = m_window;
-    // The next piece's window: the end of this one, with what came before if short.
-    if (m_piece.size() >= kWindow) {
-      m_window.assign(m_piece.end() - kWindow, m_piece.end());
-    } else {
-      m_window.insert(m_window.end(), m_piece.begin(), m_piece.end());
-      if (m_window.size() > kWindow) m_window.erase(m_window.begin(), m_window.end() - kWindow);
-    }
+    m_bAnySubmitted = true;
     piece->in.swap(m_piece);
     piece->nLength = piece->in.size();
     m_piece.clear();
@@ -207,7 +251,7 @@ EncodeResult CParallelDeflateEncoder::Finish(CEncodeBuffer& out) {
   State& s = *m_pState;
   // A stream that fits one piece (most files of an archive) is compressed on this
   // thread: the same bytes as a worker would give, without the hand-over.
-  s.Submit(true, s.m_inFlight.empty() && s.m_window.empty());
+  s.Submit(true, s.m_inFlight.empty() && !s.m_bAnySubmitted);
   while (!s.m_inFlight.empty()) {
     const EncodeResult nResult = s.Drain(out, true);
     if (nResult != kEncodeOk) return nResult;

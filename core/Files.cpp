@@ -3,7 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "PathNames.h"
+#include "WorkerPool.h"
 #include "win/system.h"
 
 namespace {
@@ -126,8 +131,24 @@ BOOL DeleteFolderTree(LPCTSTR lpszFolder) {
 }
 
 ULONGLONG GetTotalSize(const CString& strFolder, const CString* pstrNames, int nCount) {
+  const auto sizeOf = [&](int nFrom, int nTo) {
+    ULONGLONG nTotal = 0;
+    for (int i = nFrom; i < nTo; ++i) nTotal += SizeOfFile(strFolder + pstrNames[i]);
+    return nTotal;
+  };
+  // Each look walks its path in the kernel. A tree of thousands of files is counted
+  // before anything else can start, with the other processors idle: they share it.
+  const int kNamesEach = 2048;
+  const int nThreads = std::min(CWorkerPool::DefaultThreads(), nCount / kNamesEach);
+  if (nThreads < 2) return sizeOf(0, std::max(nCount, 0));
+  std::vector<ULONGLONG> totals(nThreads);
+  std::vector<std::thread> threads;
+  const auto bounds = [&](int k) { return static_cast<int>(static_cast<long long>(nCount) * k / nThreads); };
+  for (int k = 1; k < nThreads; ++k) threads.emplace_back([&, k] { totals[k] = sizeOf(bounds(k), bounds(k + 1)); });
+  totals[0] = sizeOf(0, bounds(1));
+  for (std::thread& thread : threads) thread.join();
   ULONGLONG nTotal = 0;
-  for (int i = 0; i < nCount; ++i) nTotal += SizeOfFile(strFolder + pstrNames[i]);
+  for (ULONGLONG n : totals) nTotal += n;
   return nTotal;
 }
 

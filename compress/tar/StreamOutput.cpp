@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Bzip2Encoder.h"
-#include "Crc32.h"
 #include "ParallelDeflateEncoder.h"
 #include "GzipStream.h"
 
@@ -40,12 +39,25 @@ ULONGLONG UnixNow() {
   return now > 0 ? static_cast<ULONGLONG>(now) : 0;
 }
 
+namespace {
+
+ULONGLONG UnixTimeOfTicks(const FILETIME& ft) {
+  const ULONGLONG nTicks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return nTicks > kUnixEpochTicks ? (nTicks - kUnixEpochTicks) / kTicksPerSecond : 0;
+}
+
+}  // namespace
+
 ULONGLONG UnixTimeOf(const CString& strPath) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesEx(strPath, GetFileExInfoStandard, &data)) return UnixNow();
-  const ULONGLONG nTicks =
-      (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-  return nTicks > kUnixEpochTicks ? (nTicks - kUnixEpochTicks) / kTicksPerSecond : 0;
+  return UnixTimeOfTicks(data.ftLastWriteTime);
+}
+
+ULONGLONG UnixTimeOf(HANDLE hFile) {
+  FILETIME ftWrite;
+  if (!::GetFileTime(hFile, NULL, NULL, &ftWrite)) return UnixNow();
+  return UnixTimeOfTicks(ftWrite);
 }
 
 struct CStreamOutput::Stream : CEncodeBuffer {
@@ -61,7 +73,6 @@ struct CStreamOutput::Stream : CEncodeBuffer {
   CBzip2Encoder bzip2;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferSize);
   int nLevel = 0;  // of a gzip stream, for its header
-  uint32_t nCrc = 0;
   ULONGLONG nInput = 0;
   // Zero bytes of a plain output not written yet: they become a hole when
   // something follows them or the file ends.
@@ -95,7 +106,6 @@ BOOL CStreamOutput::Create(const CString& strFinalPath, Kind kind, int nLevel) {
       Discard();
       return FALSE;
     }
-    s.nCrc = 0;
     if (!m_file.Write(header, sizeof header)) {
       Discard();
       return FALSE;
@@ -155,7 +165,6 @@ BOOL CStreamOutput::Write(const void* pData, DWORD nLength) {
   if (!IsOpen()) return FALSE;
   if (nLength == 0) return TRUE;
   Stream& s = *m_pStream;
-  if (s.kind == kGzip) s.nCrc = crc::Crc32(s.nCrc, pData, nLength);
   s.nInput += nLength;
   return Put(pData, nLength);
 }
@@ -188,7 +197,8 @@ BOOL CStreamOutput::Finish(DWORD nGzipTime) {
   }
   if (bDone && s.kind == kGzip) {
     BYTE trailer[gzipfmt::kTrailerSize], header[gzipfmt::kFixedHeaderSize];
-    gzipfmt::BuildTrailer(s.nCrc, static_cast<uint32_t>(s.nInput), trailer);
+    // The encoder's workers took the CRC-32 beside the compression.
+    gzipfmt::BuildTrailer(s.deflate.GetCrc32(), static_cast<uint32_t>(s.nInput), trailer);
     gzipfmt::BuildHeader(s.nLevel, nGzipTime, header);
     bDone = m_file.Write(trailer, sizeof trailer) && m_file.WriteAt(0, header, sizeof header);
   }

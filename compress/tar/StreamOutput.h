@@ -52,6 +52,8 @@ private:
 // Seconds since 1970 of a file's or folder's modification, as the headers of
 // TAR and gzip carry them; the current time when it cannot be read.
 ULONGLONG UnixTimeOf(const CString& strPath);
+// The same of a file open: one look at what is open rather than a walk of its path.
+ULONGLONG UnixTimeOf(HANDLE hFile);
 ULONGLONG UnixNow();
 
 }  // namespace writer

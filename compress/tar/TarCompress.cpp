@@ -220,7 +220,7 @@ EntryOutcome CTarCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
     return kEntryTooLarge;
   }
   const BOOL bExecutable = !GetExeType(strSourcePath).IsEmpty();
-  EntryOutcome outcome = WriteHeader(strEntryName, kFile, nSize, UnixTimeOf(strSourcePath), bExecutable);
+  EntryOutcome outcome = WriteHeader(strEntryName, kFile, nSize, UnixTimeOf(hSource), bExecutable);
   if (m_buffer.empty()) m_buffer.resize(kReadSize);
   for (ULONGLONG nLeft = nSize; outcome == kEntryWritten && nLeft;) {
     DWORD nRead = 0;

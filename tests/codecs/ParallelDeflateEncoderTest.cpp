@@ -93,6 +93,35 @@ TEST(ParallelDeflateEncoder, InflatesBackAndIsTheSameWhateverTheThreadsAndPieces
   }
 }
 
+// Each piece is packed as a whole stream whose last block loses its final mark and
+// gets an empty stored block after it. Pieces of one block or of many, of stored or
+// coded blocks, ending anywhere in their last byte, all join.
+TEST(ParallelDeflateEncoder, PiecesJoinWhateverTheirBlocksAndTheirLastBits) {
+  const size_t nSize = 5 * 512 * 1024 + 99;
+  uint32_t x = 11;
+  const auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  std::string zeros(nSize, '\0'), noise, text = Mixed(nSize), striped;
+  for (size_t i = 0; i < nSize; ++i) noise.push_back(static_cast<char>(next() >> 24));
+  // Noise and text in turns of a few dozen kilobytes: blocks split where they change.
+  for (size_t i = 0; striped.size() < nSize; ++i) {
+    const size_t nRun = 20000 + next() % 60000;
+    striped += (i % 2 ? noise : text).substr(striped.size(), nRun);
+  }
+  striped.resize(nSize);
+  const struct {
+    const char* name;
+    const std::string& input;
+  } cases[] = {{"zeros", zeros}, {"noise", noise}, {"text", text}, {"striped", striped}};
+  for (const auto& c : cases) {
+    for (int nLevel = 0; nLevel <= 9; ++nLevel) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(nLevel);
+      const Encoded encoded = EncodeParallel(c.input, nLevel, 3, 100000);
+      EXPECT_TRUE(Inflate(encoded, c.input.size()) == c.input);
+    }
+  }
+}
+
 TEST(ParallelDeflateEncoder, StaysWithinAPerCentOfZlibAlone) {
   const std::string input = Mixed(4 * 1024 * 1024);
   for (int nLevel : {1, 6, 9}) {
