@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,45 +18,54 @@ const int kSizeColumn = 26;
 const int kPackedColumn = 39;
 const int kNameColumn = 53;
 
-std::vector<std::string> Lines(const CString& strOutput) {
-  std::vector<std::string> lines;
-  const std::string text(static_cast<LPCTSTR>(strOutput), strOutput.GetLength());
-  lines.reserve(text.size() / 64 + 1);
+// The lines of the output, which they point into: a listing of many thousand entries
+// is millions of bytes, read once.
+std::vector<std::string_view> Lines(const CString& strOutput) {
+  std::vector<std::string_view> lines;
+  const std::string_view text(static_cast<LPCTSTR>(strOutput), strOutput.GetLength());
+  lines.reserve(text.size() / 32 + 1);
   size_t nStart = 0;
   while (nStart < text.size()) {
     size_t nEnd = text.find('\n', nStart);
-    if (nEnd == std::string::npos) nEnd = text.size();
-    std::string line = text.substr(nStart, nEnd - nStart);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (nEnd == std::string_view::npos) nEnd = text.size();
+    std::string_view line = text.substr(nStart, nEnd - nStart);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back(line);
     nStart = nEnd + 1;
   }
   return lines;
 }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
+  if (b == std::string_view::npos) return std::string_view();
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string Column(const std::string& line, size_t nFrom, size_t nTo) {
-  return nFrom < line.size() ? Trim(line.substr(nFrom, nTo - nFrom)) : std::string();
+std::string_view Column(std::string_view line, size_t nFrom, size_t nTo) {
+  return nFrom < line.size() ? Trim(line.substr(nFrom, nTo - nFrom)) : std::string_view();
 }
 
-bool IsNumber(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+bool IsNumber(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
-bool IsSeparator(const std::string& line) { return line.compare(0, sizeof kSeparatorStart - 1, kSeparatorStart) == 0; }
+// A number IsNumber took; one too large for 64 bits is the largest.
+ULONGLONG Number(std::string_view s) {
+  ULONGLONG n = 0;
+  if (std::from_chars(s.data(), s.data() + s.size(), n).ec != std::errc()) return ~0ull;
+  return n;
+}
+
+bool IsSeparator(std::string_view line) { return line.compare(0, sizeof kSeparatorStart - 1, kSeparatorStart) == 0; }
 
 // The summary: [date time] size [packed] N files[, M folders]. FALSE when the
 // line is no summary.
-bool ParseSummary(const std::string& line, SevenZipListing& listing) {
-  std::vector<std::string> words;
+bool ParseSummary(std::string_view line, SevenZipListing& listing) {
+  std::vector<std::string_view> words;
   for (size_t i = 0; i < line.size();) {
     const size_t b = line.find_first_not_of(' ', i);
-    if (b == std::string::npos) break;
+    if (b == std::string_view::npos) break;
     size_t e = line.find(' ', b);
-    if (e == std::string::npos) e = line.size();
+    if (e == std::string_view::npos) e = line.size();
     words.push_back(line.substr(b, e - b));
     i = e;
   }
@@ -63,7 +74,7 @@ bool ParseSummary(const std::string& line, SevenZipListing& listing) {
   if (nFiles == words.size() || nFiles < 2) return false;
   std::vector<ULONGLONG> numbers;
   for (size_t i = 0; i < nFiles; ++i)
-    if (IsNumber(words[i])) numbers.push_back(std::strtoull(words[i].c_str(), NULL, 10));
+    if (IsNumber(words[i])) numbers.push_back(Number(words[i]));
   if (numbers.size() < 2) return false;
   listing.nTotalSize = numbers[0];
   listing.nTotalPacked = numbers.size() >= 3 ? numbers[1] : 0;
@@ -73,7 +84,7 @@ bool ParseSummary(const std::string& line, SevenZipListing& listing) {
 const char kTechnicalSeparator[] = "----------";
 const char kPasswordQuestion[] = "Enter password";
 
-bool StartsWith(const std::string& s, const char* lpszStart) { return s.compare(0, std::strlen(lpszStart), lpszStart) == 0; }
+bool StartsWith(std::string_view s, const char* lpszStart) { return s.compare(0, std::strlen(lpszStart), lpszStart) == 0; }
 
 // "2005-10-06 12:34:56.1234567" is shown as "05/10/06 12:34".
 CString ShownDate(const std::string& stamp) {
@@ -116,18 +127,21 @@ BOOL StampTime(const std::string& stamp, FILETIME& ftTime) {
 
 // The technical form: after the separator, each entry's fields, each starting with
 // its "Path"; the program writes a line end in a name as '_', so no name adds a field.
-void ParseTechnical(const std::vector<std::string>& lines, size_t nFirst, SevenZipListing& listing) {
+void ParseTechnical(const std::vector<std::string_view>& lines, size_t nFirst, SevenZipListing& listing) {
+  size_t nEntries = 0;
+  for (size_t i = nFirst; i < lines.size(); ++i) nEntries += StartsWith(lines[i], "Path = ");
+  listing.entries.reserve(nEntries);
   SevenZipListing::Entry* pEntry = NULL;
   for (size_t i = nFirst; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     const size_t nEquals = line.find(" = ");
-    if (nEquals == std::string::npos || nEquals == 0) continue;
-    const std::string key = line.substr(0, nEquals);
-    const std::string value = line.substr(nEquals + 3);
+    if (nEquals == std::string_view::npos || nEquals == 0) continue;
+    const std::string_view key = line.substr(0, nEquals);
+    const std::string_view value = line.substr(nEquals + 3);
     if (key == "Path") {
       listing.entries.emplace_back();
       pEntry = &listing.entries.back();
-      std::string name = value;
+      std::string name(value);
       for (char& c : name)
         if (c == '/') c = '\\';
       pEntry->strName = CString(name.data(), static_cast<int>(name.size()));
@@ -135,22 +149,23 @@ void ParseTechnical(const std::vector<std::string>& lines, size_t nFirst, SevenZ
     }
     if (!pEntry) continue;
     if (key == "Size" && IsNumber(value)) {
-      pEntry->nSize = std::strtoull(value.c_str(), NULL, 10);
+      pEntry->nSize = Number(value);
       listing.nTotalSize += pEntry->nSize;
     } else if (key == "Packed Size" && IsNumber(value)) {
-      pEntry->nPackedSize = std::strtoull(value.c_str(), NULL, 10);
+      pEntry->nPackedSize = Number(value);
       listing.nTotalPacked += pEntry->nPackedSize;
     } else if (key == "Modified") {
-      pEntry->strDate = ShownDate(value);
-      pEntry->bHasTime = StampTime(value, pEntry->ftLocal);
+      const std::string stamp(value);
+      pEntry->strDate = ShownDate(stamp);
+      pEntry->bHasTime = StampTime(stamp, pEntry->ftLocal);
     } else if (key == "Folder") {
       pEntry->bFolder = value == "+";
     } else if (key == "Attributes") {
       // The system's attribute letters, then the Unix mode when the entry has one.
       const size_t nBlank = value.find(' ');
-      const std::string letters = value.substr(0, nBlank);
-      const std::string mode = nBlank == std::string::npos ? std::string() : value.substr(nBlank + 1);
-      if (letters.find('D') != std::string::npos || (!mode.empty() && mode[0] == 'd')) pEntry->bFolder = TRUE;
+      const std::string_view letters = value.substr(0, nBlank);
+      const std::string_view mode = nBlank == std::string_view::npos ? std::string_view() : value.substr(nBlank + 1);
+      if (letters.find('D') != std::string_view::npos || (!mode.empty() && mode[0] == 'd')) pEntry->bFolder = TRUE;
       if (!mode.empty() && mode[0] == 'l') pEntry->bLink = TRUE;
     } else if (key == "Symbolic Link" || key == "Hard Link") {
       if (!value.empty()) pEntry->bLink = TRUE;
@@ -164,13 +179,14 @@ void ParseTechnical(const std::vector<std::string>& lines, size_t nFirst, SevenZ
 }  // namespace
 
 BOOL SevenZipListing::SaysWrongPassword(const CString& strOutput) {
-  for (const std::string& line : Lines(strOutput)) {
+  for (const std::string_view line : Lines(strOutput)) {
     if (!StartsWith(line, "ERROR: ")) continue;
     // An entry's name follows the program's words, an archive's name comes before them.
-    const std::string words = line.substr(0, line.find(" : "));
-    if (words.find("Wrong password") != std::string::npos) return TRUE;
-    const std::string archiveWords = "Cannot open encrypted archive. Wrong password?";
-    if (line.size() > archiveWords.size() && line.compare(line.size() - archiveWords.size(), std::string::npos, archiveWords) == 0)
+    const std::string_view words = line.substr(0, line.find(" : "));
+    if (words.find("Wrong password") != std::string_view::npos) return TRUE;
+    const std::string_view archiveWords = "Cannot open encrypted archive. Wrong password?";
+    if (line.size() > archiveWords.size() &&
+        line.compare(line.size() - archiveWords.size(), std::string_view::npos, archiveWords) == 0)
       return TRUE;
   }
   return FALSE;
@@ -178,17 +194,17 @@ BOOL SevenZipListing::SaysWrongPassword(const CString& strOutput) {
 
 SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
   SevenZipListing listing;
-  const std::vector<std::string> lines = Lines(strOutput);
+  const std::vector<std::string_view> lines = Lines(strOutput);
   size_t nTechnical = std::string::npos;
   for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
+    const std::string_view line = lines[n];
     // Entry names come after the separator, where this is no question.
     if (nTechnical == std::string::npos && StartsWith(line, kPasswordQuestion)) listing.bPasswordAsked = TRUE;
     if (nTechnical == std::string::npos && line == kTechnicalSeparator) nTechnical = n + 1;
-    if (line.find("archive") == std::string::npos) continue;
-    const std::string trimmed = Trim(line);
+    if (line.find("archive") == std::string_view::npos) continue;
+    const std::string_view trimmed = Trim(line);
     if (trimmed == "file is not supported archive" || trimmed == "Cannot open the file as archive" ||
-        trimmed.find("Can not open the file as archive") != std::string::npos)
+        trimmed.find("Can not open the file as archive") != std::string_view::npos)
       listing.bNotArchive = TRUE;
   }
   if (nTechnical != std::string::npos) {
@@ -202,7 +218,7 @@ SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
   while (nLast > 0 && Trim(lines[nLast - 1]).empty()) --nLast;
   listing.entries.reserve(lines.size() > i ? lines.size() - i : 0);
   for (i += 2; i < lines.size() && !IsSeparator(lines[i]); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     SevenZipListing summaryCheck;
     if (i + 1 == nLast && ParseSummary(line, summaryCheck)) break;  // no closing separator
     if (line.size() <= static_cast<size_t>(kNameColumn)) continue;
@@ -210,26 +226,26 @@ SevenZipListing SevenZipListing::Parse(const CString& strOutput) {
     Entry& entry = listing.entries.back();
     size_t nNameEnd = line.size();
     while (nNameEnd > static_cast<size_t>(kNameColumn) && line[nNameEnd - 1] == ' ') --nNameEnd;
-    std::string name = line.substr(kNameColumn, nNameEnd - kNameColumn);
+    std::string name(line.substr(kNameColumn, nNameEnd - kNameColumn));
     for (char& c : name)
       if (c == '/') c = '\\';
     entry.strName = CString(name.data(), static_cast<int>(name.size()));
-    const std::string attr = Column(line, kAttrColumn, kSizeColumn - 1);
+    const std::string_view attr = Column(line, kAttrColumn, kSizeColumn - 1);
     entry.bFolder = !attr.empty() && attr[0] == 'D';
-    const std::string size = Column(line, kSizeColumn, kPackedColumn - 1);
-    const std::string packed = Column(line, kPackedColumn, kNameColumn - 2);
-    if (IsNumber(size)) entry.nSize = std::strtoull(size.c_str(), NULL, 10);
-    if (IsNumber(packed)) entry.nPackedSize = std::strtoull(packed.c_str(), NULL, 10);
+    const std::string_view size = Column(line, kSizeColumn, kPackedColumn - 1);
+    const std::string_view packed = Column(line, kPackedColumn, kNameColumn - 2);
+    if (IsNumber(size)) entry.nSize = Number(size);
+    if (IsNumber(packed)) entry.nPackedSize = Number(packed);
     // "2005-10-06 12:34:56" is shown as "05/10/06 12:34".
     if (line.size() >= 16 && line[0] != ' ') {
-      std::string date = line.substr(2, 14);
+      std::string date(line.substr(2, 14));
       for (char& c : date)
         if (c == '-') c = '/';
       entry.strDate = CString(date.data(), static_cast<int>(date.size()));
     }
   }
   // The summary follows the closing separator; without one, it is the last line.
-  std::string summary;
+  std::string_view summary;
   if (i < lines.size() && IsSeparator(lines[i])) {
     for (size_t j = i + 1; j < lines.size() && summary.empty(); ++j) summary = Trim(lines[j]).empty() ? "" : lines[j];
   } else {

@@ -504,9 +504,8 @@ TEST_F(MainWindowScreenTest, LosingTheDisplayMidWriteLeavesNoCutFileAndNoWorkFil
   ASSERT_TRUE(bftest::NeedTool("7zz"));
   const std::string in = m_dir.PosixPath("in");
   const std::string out = m_dir.PosixPath("out"), outc = m_dir.PosixPath("outc");
-  bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), "[DragAndDrop]\r\nMakeFolder=" +
-                                                                 bftest::WinPathOf(out) + "\\\r\nMakeFolderCompress=" +
-                                                                 bftest::WinPathOf(outc) + "\\\r\nAfterOpen=0\r\n");
+  const std::string ini = "[DragAndDrop]\r\nMakeFolder=" + bftest::WinPathOf(out) +
+                          "\\\r\nMakeFolderCompress=" + bftest::WinPathOf(outc) + "\\\r\nAfterOpen=0\r\n";
   // A gigabyte of zeros: quick to make (the file is sparse) and to pack, yet no
   // run is over before the test has seen it start writing.
   constexpr std::uintmax_t kBig = 1ull << 30;
@@ -532,19 +531,25 @@ TEST_F(MainWindowScreenTest, LosingTheDisplayMidWriteLeavesNoCutFileAndNoWorkFil
   const auto wholeArchive = [](const fs::path& p) {
     return filertest::ZipEntryNames(p.string()) == std::vector<std::string>{"box/", "box/big.bin"};
   };
+  const auto whole7z = [](const fs::path& p) {
+    return std::system(("7zz t -bd '" + p.string() + "' >/dev/null 2>&1").c_str()) == 0;
+  };
   const struct {
     const char* name;
     std::string item;
     std::string output;
     std::function<bool(const fs::path&)> writing;  // what shows the run has started writing
     std::function<bool(const fs::path&)> whole;    // a file the run finished
+    const char* settings;                          // more of [DragAndDrop]
   } cases[] = {
-      {"extraction", in + "/box.zip", out, regularFile, wholeFile},
-      {"extraction by 7-Zip", in + "/box.7z", out, regularFile, wholeFile},
-      {"creation", in + "/box", outc, workFile, wholeArchive},
+      {"extraction", in + "/box.zip", out, regularFile, wholeFile, ""},
+      {"extraction by 7-Zip", in + "/box.7z", out, regularFile, wholeFile, ""},
+      {"creation", in + "/box", outc, workFile, wholeArchive, ""},
+      {"creation by 7-Zip", in + "/box", outc, workFile, whole7z, "CompressType=9\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    bftest::WriteFileBytes(m_dir.PosixPath("BrineFarrow.ini"), ini + c.settings);
     fs::remove_all(c.output);
     if (m_xvfb < 0) {
       ASSERT_TRUE(xdisplay::StartXvfb(&m_xvfb, &m_display));
