@@ -321,8 +321,9 @@ TEST_F(ProgramDropTest, TheTemporaryFolderMadeForARunGoesWithTheProgramWhenEmpty
 }
 
 // 7-Zip writes a new archive, or the one it adds to, under a name of the run's own
-// beside it: SIGTERM or SIGINT while it writes leaves no cut archive under the
-// archive's name and no work file, and an archive being added to stays as it was.
+// beside it: SIGTERM, SIGINT or SIGHUP (a closed terminal) while it writes leaves no
+// cut archive under the archive's name and no work file, and an archive being added
+// to stays as it was.
 TEST_F(ProgramDropTest, ASignalDuring7zCreationLeavesNoCutArchive) {
   ASSERT_TRUE(bftest::NeedTool("7zz"));
   WriteIni(Win("out") + "\\", Win("outc") + "\\");
@@ -348,9 +349,9 @@ TEST_F(ProgramDropTest, ASignalDuring7zCreationLeavesNoCutArchive) {
       if (name.rfind("~bf", 0) == 0) return true;
     return false;
   };
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (const bool bAdding : {false, true}) {
-      SCOPED_TRACE(std::string(signal == SIGTERM ? "SIGTERM" : "SIGINT") + (bAdding ? ", adding" : ", a new archive"));
+      SCOPED_TRACE(std::string(strsignal(signal)) + (bAdding ? ", adding" : ", a new archive"));
       fs::remove_all(m_dir.PosixPath("outc"));
       fs::create_directories(m_dir.PosixPath("outc"));
       if (bAdding) bftest::WriteFileBytes(m_dir.PosixPath("outc/box.7z"), old);
