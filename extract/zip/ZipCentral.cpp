@@ -136,7 +136,9 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
   if (readAt(nTailStart, tail.data(), tail.size()) < tail.size()) return kCentralMissing;
   // Every end record that fits, the last first; the one taken is the last whose
   // directory lies where it says and that no earlier such record holds in its
-  // comment (a comment may carry the records of a directory of its own).
+  // comment (a comment may carry the records of a directory of its own). A record of
+  // no entries holds none in its comment: stored data can carry one whose comment
+  // length reaches over the archive's own directory and end.
   struct Candidate {
     size_t nAt;
     int nValid;  // -1 not yet looked at
@@ -162,7 +164,7 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
       const size_t nCommentStart = candidates[j].nAt + kEndRecordSize;
       const size_t nCommentEnd = nCommentStart + Le16(tail.data() + candidates[j].nAt + 20);
       bInComment = candidates[i].nAt >= nCommentStart && candidates[i].nAt + kEndRecordSize <= nCommentEnd &&
-                   valid(candidates[j]);
+                   valid(candidates[j]) && (candidates[j].place.nCount > 0 || candidates[i].place.nCount == 0);
     }
     if (!bInComment) pTaken = &candidates[i];
   }

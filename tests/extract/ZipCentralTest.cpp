@@ -79,11 +79,22 @@ TEST(ZipCentralDirectory, TheEndRecordIsTheArchivesWhateverStoredDataOrBytesAfte
   ziptest::Put32(fake, 0x40);
   ziptest::Put32(fake, 0x10);
   ziptest::Put16(fake, 0);
-  std::string holding = ziptest::MakeZip({ziptest::Stored("fake.bin", fake), ziptest::Stored("b.txt", "b")});
-  const size_t nFake = holding.find("PK\x05\x06");
-  std::string spanning;
-  ziptest::Put16(spanning, static_cast<uint32_t>(holding.size() - nFake - 22));
-  holding.replace(nFake + 20, 2, spanning);
+  // The same of no entries, its directory empty where it stands: a record that could
+  // be an empty archive's.
+  std::string empty = "PK\x05\x06";
+  ziptest::Put32(empty, 0);
+  for (int i = 0; i < 2; ++i) ziptest::Put16(empty, 0);
+  for (int i = 0; i < 2; ++i) ziptest::Put32(empty, 0);
+  ziptest::Put16(empty, 0);
+  const auto spanned = [](const std::string& stored) {
+    std::string archive = ziptest::MakeZip({ziptest::Stored("fake.bin", stored), ziptest::Stored("b.txt", "b")});
+    const size_t nFake = archive.find("PK\x05\x06");
+    std::string spanning;
+    ziptest::Put16(spanning, static_cast<uint32_t>(archive.size() - nFake - 22));
+    archive.replace(nFake + 20, 2, spanning);
+    return archive;
+  };
+  const std::string holding = spanned(fake), holdingEmpty = spanned(empty);
   // A comment shortened after it was written leaves its old bytes behind it.
   std::string commented = ziptest::MakeZip({ziptest::Stored("a.txt", "a")});
   commented.replace(commented.size() - 2, 2, std::string("\x05\x00", 2));
@@ -94,6 +105,7 @@ TEST(ZipCentralDirectory, TheEndRecordIsTheArchivesWhateverStoredDataOrBytesAfte
     size_t nEntries;
   } cases[] = {
       {"stored", holding, 2},
+      {"stored, of no entries", holdingEmpty, 2},
       {"after the comment", commented, 1},
   };
   for (const auto& c : cases) {
