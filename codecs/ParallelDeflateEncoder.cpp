@@ -17,8 +17,8 @@
 
 namespace {
 
-// Big enough that the end of each piece and its fresh start cost well under a per
-// mille, small enough that a few megabytes spread over the workers.
+// Big enough that each piece's fresh start, without the window before it, costs under
+// a per cent, small enough that a few megabytes spread over the workers.
 const size_t kPiece = 512 * 1024;
 
 struct Piece {

@@ -1,6 +1,7 @@
 // Raw Deflate (RFC 1951) by libdeflate of bytes held whole in memory: the data of
-// a ZIP entry small enough to be read at once. One per thread: it keeps the
-// compressor of each level it met, which is costly to set up.
+// a ZIP entry small enough to be read at once, or a piece of the multi-core encoder.
+// One per thread: it keeps the compressor of each level it met, which is costly to set
+// up.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ public:
   CWholeDeflater(const CWholeDeflater&) = delete;
   CWholeDeflater& operator=(const CWholeDeflater&) = delete;
 
-  // nLevel 1-9. false when the level's compressor cannot be set up.
+  // nLevel 0-9. false when the level's compressor cannot be set up.
   bool Ready(int nLevel);
   // The most nLength bytes can take at nLevel (after Ready).
   size_t Bound(int nLevel, size_t nLength);

@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <thread>
+#include <future>
 #include <vector>
 
 #include "PathNames.h"
@@ -142,11 +142,11 @@ ULONGLONG GetTotalSize(const CString& strFolder, const CString* pstrNames, int n
   const int nThreads = std::min(CWorkerPool::DefaultThreads(), nCount / kNamesEach);
   if (nThreads < 2) return sizeOf(0, std::max(nCount, 0));
   std::vector<ULONGLONG> totals(nThreads);
-  std::vector<std::thread> threads;
   const auto bounds = [&](int k) { return static_cast<int>(static_cast<long long>(nCount) * k / nThreads); };
-  for (int k = 1; k < nThreads; ++k) threads.emplace_back([&, k] { totals[k] = sizeOf(bounds(k), bounds(k + 1)); });
-  totals[0] = sizeOf(0, bounds(1));
-  for (std::thread& thread : threads) thread.join();
+  CWorkerPool pool(nThreads);
+  std::vector<std::future<void>> parts;
+  for (int k = 0; k < nThreads; ++k) parts.push_back(pool.Run([&, k] { totals[k] = sizeOf(bounds(k), bounds(k + 1)); }));
+  for (std::future<void>& part : parts) part.wait();
   ULONGLONG nTotal = 0;
   for (ULONGLONG n : totals) nTotal += n;
   return nTotal;
