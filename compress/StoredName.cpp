@@ -51,11 +51,18 @@ BOOL UnicodeName(const CString& strEntryName, BackslashRule rule, std::string* p
   return TRUE;
 }
 
-std::string Cp932Name(const CString& strEntryName, BackslashRule rule) {
-  std::string strUtf8;
-  if (!UnicodeName(strEntryName, rule, &strUtf8)) return RealName(strEntryName, rule);
-  std::string strCp932;
-  return bfwin::Utf8ToCp932(strUtf8, &strCp932) ? strCp932 : strUtf8;
+std::string Cp932Name(const CString& strEntryName, BackslashRule rule, NameBytes* pBytes) {
+  NameBytes nBytes = kNameDiskBytes;
+  std::string strName;
+  if (!UnicodeName(strEntryName, rule, &strName)) {
+    strName = RealName(strEntryName, rule);
+  } else {
+    std::string strCp932;
+    nBytes = bfwin::Utf8ToCp932(strName, &strCp932) ? kNameCp932 : kNameUtf8;
+    if (nBytes == kNameCp932) strName.swap(strCp932);
+  }
+  if (pBytes) *pBytes = nBytes;
+  return strName;
 }
 
 }  // namespace writer

@@ -24,9 +24,16 @@ std::string RealName(const CString& strEntryName, BackslashRule rule);
 // read as code page 932; FALSE (and *pName untouched) where a level is neither.
 BOOL UnicodeName(const CString& strEntryName, BackslashRule rule, std::string* pName);
 
+enum NameBytes {
+  kNameCp932,      // ASCII names among them
+  kNameUtf8,
+  kNameDiskBytes,  // no text in either
+};
+
 // The name as the formats without a UTF-8 flag store it, with its real
 // characters: code page 932, UTF-8 where that page cannot hold it, and the disk's
 // bytes where the name is no text (UnicodeName fails), as tar itself writes it here.
-std::string Cp932Name(const CString& strEntryName, BackslashRule rule);
+// *pBytes, where given, says which of them it is.
+std::string Cp932Name(const CString& strEntryName, BackslashRule rule, NameBytes* pBytes = nullptr);
 
 }  // namespace writer

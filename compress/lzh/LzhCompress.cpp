@@ -120,7 +120,9 @@ EntryOutcome CLzhCompress::WriteEntry(CWriterRun& run, const CString& strEntryNa
   m_nSize = 0;
   m_nCrc = 0;
   m_nTime = nTime;
-  const int nHeaderSize = PrepareHeader(m_nRunLevel, ArchiveName(strEntryName), pszMethod);
+  writer::NameBytes nNameBytes = writer::kNameCp932;
+  const std::string strArchiveName = ArchiveName(strEntryName, &nNameBytes);
+  const int nHeaderSize = PrepareHeader(m_nRunLevel, strArchiveName, nNameBytes, pszMethod);
   if (nHeaderSize == 0) {
     if (hSource != INVALID_HANDLE_VALUE) ::CloseHandle(hSource);
     return m_nRunLevel == 0 ? kNameRefused : kEntryUnfit;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ArchiveJob.h"
+#include "StoredName.h"
 #include "WriterRun.h"
 
 struct CompressRequest;
@@ -33,8 +34,9 @@ public:
   // of that level; Write completes it with what the data gave and writes it at
   // the entry's offset, returning FALSE when the write failed.
   int PrepareHeader0(const std::string& strName, const char* pszMethod);
-  int PrepareHeader1(const std::string& strName, const char* pszMethod);
-  int PrepareHeader2(const std::string& strName, const char* pszMethod);
+  // strCodePage: the code-page extended header's data, empty for none.
+  int PrepareHeader1(const std::string& strName, const std::string& strCodePage, const char* pszMethod);
+  int PrepareHeader2(const std::string& strName, const std::string& strCodePage, const char* pszMethod);
   BOOL WriteHeader0(writer::COutputFile& file);
   BOOL WriteHeader1(writer::COutputFile& file);
   BOOL WriteHeader2(writer::COutputFile& file);
@@ -48,7 +50,7 @@ public:
   // CRC-16 (reflected polynomial 0xA001) running on from nCrc.
   uint16_t UpdateCrc16(uint16_t nCrc, const BYTE* pData, size_t nLength) const;
   // The bytes a name goes into the archive as (writer::Cp932Name): '\' parts its levels.
-  static std::string ArchiveName(const CString& strName);
+  static std::string ArchiveName(const CString& strName, writer::NameBytes* pBytes = nullptr);
 
   // What the current entry's header holds besides its name.
   short m_nEntryKind = kKindFile;
@@ -60,7 +62,7 @@ public:
 private:
   class CSourceStream;
 
-  int PrepareHeader(int nLevel, const std::string& strName, const char* pszMethod);
+  int PrepareHeader(int nLevel, const std::string& strName, writer::NameBytes nBytes, const char* pszMethod);
   BOOL WriteHeader(int nLevel, writer::COutputFile& file);
   void AddExtended(BYTE nType, const std::string& strData);
 

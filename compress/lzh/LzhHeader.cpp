@@ -27,7 +27,8 @@ const BYTE kExtendedAttribute = 0x40;
 // convert names (libarchive's and the desktop archive managers on it) know a name
 // that is not ASCII only by it.
 const BYTE kExtendedCodePage = 0x46;
-const char kCodePage932[] = {'\xA4', '\x03', '\0', '\0'};  // 932, 32 bits little-endian
+const uint32_t kCodePage932 = 932;
+const uint32_t kCodePageUtf8 = 65001;
 const BYTE kAttributeFolder = 0x10;
 const BYTE kAttributeArchive = 0x20;
 const char kOsMsdos = 'M';
@@ -76,6 +77,17 @@ bool IsAscii(const std::string& strName) {
   return true;
 }
 
+// The code page a name that is not ASCII is written in, as its extended header's data
+// (32 bits, little-endian); nothing for ASCII and for a name that is no text at all,
+// whose bytes no code page would turn into the file's name.
+std::string CodePageOf(const std::string& strName, writer::NameBytes nBytes) {
+  if (IsAscii(strName) || nBytes == writer::kNameDiskBytes) return std::string();
+  const uint32_t nCodePage = nBytes == writer::kNameUtf8 ? kCodePageUtf8 : kCodePage932;
+  const char data[] = {static_cast<char>(nCodePage & 0xFF), static_cast<char>((nCodePage >> 8) & 0xFF),
+                       static_cast<char>((nCodePage >> 16) & 0xFF), static_cast<char>(nCodePage >> 24)};
+  return std::string(data, sizeof(data));
+}
+
 }  // namespace
 
 uint16_t CLzhCompress::UpdateCrc16(uint16_t nCrc, const BYTE* pData, size_t nLength) const {
@@ -96,8 +108,8 @@ DWORD CLzhCompress::GetUnixTime(LPCTSTR lpszPath) {
   return n <= kUnixEpoch ? 0 : static_cast<DWORD>((n - kUnixEpoch) / 10000000ULL);
 }
 
-std::string CLzhCompress::ArchiveName(const CString& strName) {
-  return writer::Cp932Name(strName, writer::kBackslashSeparates);
+std::string CLzhCompress::ArchiveName(const CString& strName, writer::NameBytes* pBytes) {
+  return writer::Cp932Name(strName, writer::kBackslashSeparates, pBytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -111,11 +123,12 @@ void CLzhCompress::AddExtended(BYTE nType, const std::string& strData) {
   m_header.resize(m_header.size() + 2, 0);
 }
 
-int CLzhCompress::PrepareHeader(int nLevel, const std::string& strName, const char* pszMethod) {
+int CLzhCompress::PrepareHeader(int nLevel, const std::string& strName, writer::NameBytes nBytes,
+                                const char* pszMethod) {
   switch (nLevel) {
     case 0: return PrepareHeader0(strName, pszMethod);
-    case 1: return PrepareHeader1(strName, pszMethod);
-    default: return PrepareHeader2(strName, pszMethod);
+    case 1: return PrepareHeader1(strName, CodePageOf(strName, nBytes), pszMethod);
+    default: return PrepareHeader2(strName, CodePageOf(strName, nBytes), pszMethod);
   }
 }
 
@@ -146,11 +159,11 @@ int CLzhCompress::PrepareHeader0(const std::string& strName, const char* pszMeth
   return static_cast<int>(m_header.size());
 }
 
-int CLzhCompress::PrepareHeader1(const std::string& strName, const char* pszMethod) {
+int CLzhCompress::PrepareHeader1(const std::string& strName, const std::string& strCodePage, const char* pszMethod) {
   std::string strFolder, strFile;
   SplitName(strName, &strFolder, &strFile);
   const bool bLongName = strFile.size() > kMaxLevel1Name;
-  const bool bCodePage = !IsAscii(strName);
+  const bool bCodePage = !strCodePage.empty();
   m_nLevel = 1;
   m_nHeaderCrcAt = 0;
   m_header.assign(22, 0);
@@ -174,14 +187,14 @@ int CLzhCompress::PrepareHeader1(const std::string& strName, const char* pszMeth
       AddExtended(kExtendedFolder, strFolder);
     }
     if (m_nEntryKind == kKindFolder) AddExtended(kExtendedAttribute, std::string("\x10\x00", 2));
-    if (bCodePage) AddExtended(kExtendedCodePage, std::string(kCodePage932, sizeof(kCodePage932)));
+    if (bCodePage) AddExtended(kExtendedCodePage, strCodePage);
     AddExtended(kExtendedCrc, std::string(2, '\0'));
     m_nHeaderCrcAt = m_nNextSizeAt - 2;
   }
   return m_header.size() > kMaxHeader ? 0 : static_cast<int>(m_header.size());
 }
 
-int CLzhCompress::PrepareHeader2(const std::string& strName, const char* pszMethod) {
+int CLzhCompress::PrepareHeader2(const std::string& strName, const std::string& strCodePage, const char* pszMethod) {
   std::string strFolder, strFile;
   SplitName(strName, &strFolder, &strFile);
   m_nLevel = 2;
@@ -198,7 +211,7 @@ int CLzhCompress::PrepareHeader2(const std::string& strName, const char* pszMeth
     AddExtended(kExtendedFolder, strFolder);
   }
   if (m_nEntryKind == kKindFolder) AddExtended(kExtendedAttribute, std::string("\x10\x00", 2));
-  if (!IsAscii(strName)) AddExtended(kExtendedCodePage, std::string(kCodePage932, sizeof(kCodePage932)));
+  if (!strCodePage.empty()) AddExtended(kExtendedCodePage, strCodePage);
   AddExtended(kExtendedCrc, std::string(2, '\0'));
   m_nHeaderCrcAt = m_nNextSizeAt - 2;
   // A header whose size ends in a 0 byte would begin with the end-of-archive

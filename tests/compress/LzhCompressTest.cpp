@@ -203,13 +203,18 @@ TEST_F(LzhCompressTest, NamesGoInAsCodePage932AndOnlyUnmappableOnesAsUtf8) {
     EXPECT_EQ(archive.entries[1].rawName, cp932);
     EXPECT_EQ(archive.entries[2].rawName, "한국어.txt");
     EXPECT_EQ(archive.entries[2].data, "20");
+    // Readers that convert names learn each one's code page from its header.
+    const std::vector<int> codePages = {archive.entries[0].codePage, archive.entries[1].codePage,
+                                        archive.entries[2].codePage};
+    const std::vector<int> expected = level == 0 ? std::vector<int>{-1, -1, -1} : std::vector<int>{932, 932, 65001};
+    EXPECT_EQ(codePages, expected);
   }
 }
 
 TEST_F(LzhCompressTest, ProgramsReaderListsTheNamesWeWroteAtEachLevel) {
-  // Code page 932 names with a trail byte of '\\' (ソ, 表), a name that code page
+  // Code page 932 names with a trail byte of '\\' (ソ, 表), names that code page
   // cannot hold, a level-1 name in an extended header and a padded level-2 header.
-  const std::vector<std::string> files = {"ソフト/表.txt", "한국어.txt", std::string(240, 'n') + ".txt",
+  const std::vector<std::string> files = {"ソフト/表.txt", "한국어.txt", "café😀.txt", std::string(240, 'n') + ".txt",
                                           std::string(222, 'e')};
   for (const auto& f : files) Source(f, "data");
   for (int level : {0, 1, 2}) {
@@ -230,10 +235,10 @@ TEST_F(LzhCompressTest, ProgramsReaderListsTheNamesWeWroteAtEachLevel) {
         if (c == '\\') c = '/';
       listed.push_back(name);
     }
-    std::vector<std::string> expected = {"dソフト/", "fソフト/表.txt", "f한국어.txt"};
+    std::vector<std::string> expected = {"dソフト/", "fソフト/表.txt", "f한국어.txt", "fcafé😀.txt"};
     if (level != 0) {
-      expected.push_back("f" + files[2]);
       expected.push_back("f" + files[3]);
+      expected.push_back("f" + files[4]);
     }
     EXPECT_EQ(listed, expected);
   }

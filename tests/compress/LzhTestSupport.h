@@ -27,6 +27,7 @@ struct Entry {
   uint32_t time = 0;     // DOS date << 16 | time (levels 0, 1) or Unix time (level 2)
   int attribute = 0;     // the byte of the fixed header
   int folderAttribute = -1;  // of the extended attribute header
+  int codePage = -1;         // of the code-page extended header
   uint16_t crc = 0;
   char os = 0;
   size_t headerSize = 0;     // all the header's bytes, extended headers included
@@ -66,6 +67,8 @@ inline bool ReadExtended(const std::string& s, size_t at, uint32_t next, size_t 
       *folder = body;
     } else if (type == 0x40 && body.size() == 2) {
       e.folderAttribute = int(Get(body, 0, 2));
+    } else if (type == 0x46 && body.size() == 4) {
+      e.codePage = int(Get(body, 0, 4));
     }
     at += next;
     next = Get(s, at - 2, 2);

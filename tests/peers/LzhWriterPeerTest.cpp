@@ -183,21 +183,34 @@ TEST_F(LzhWriterPeerTest, OneArchivePerFolderHoldsThatFolder) {
 }
 
 // libarchive (bsdtar, and the desktop archive managers on it) converts the names
-// from the code page the archive names, and without one stops at the first name
-// that is not ASCII.
-TEST_F(LzhWriterPeerTest, BsdtarListsJapaneseNamesAtLevelsOneAndTwo) {
-  ASSERT_TRUE(NeedTool("bsdtar"));
-  std::vector<CString> names = {"docs/日本語の名前.txt", "docs/ﾊﾝｶｸ/かな.csv", "top.txt", "空のフォルダ/"};
+// from the code page the archive names (932, or 65001 for a name code page 932
+// cannot hold), and without one stops at the first name that is not ASCII; lhasa
+// and 7zz write each name's bytes as they stand. (unar passes over the header and
+// guesses one encoding for the whole archive, wrongly for short names.)
+TEST_F(LzhWriterPeerTest, PeersListJapaneseKoreanAccentedAndEmojiNamesAtLevelsOneAndTwo) {
+  ASSERT_TRUE(NeedTool("bsdtar")) << "package libarchive-tools";
+  Source("mixed/café.txt", "accented");
+  Source("mixed/😀.txt", "emoji");
+  Source("mixed/한국어.txt", "korean");
+  std::vector<CString> names = {"docs/日本語の名前.txt", "docs/ﾊﾝｶｸ/かな.csv", "mixed/café.txt", "mixed/😀.txt",
+                                "mixed/한국어.txt", "top.txt", "空のフォルダ/"};
+  const std::string expected =
+      "docs/\ndocs/日本語の名前.txt\ndocs/ﾊﾝｶｸ/\ndocs/ﾊﾝｶｸ/かな.csv\nmixed/\nmixed/café.txt\nmixed/😀.txt\n"
+      "mixed/한국어.txt\ntop.txt\n空のフォルダ/\n";
   for (int level : {1, 2}) {
     SCOPED_TRACE(level);
     m_settings.m_nLzhHeader = static_cast<short>(level);
     const std::string base = "names" + std::to_string(level);
     m_settings.output.strName = base.c_str();
     Writer().CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 3);
+    const std::string archive = m_dir.PosixPath("out/" + base + ".lzh");
     std::string output;
-    EXPECT_EQ(RunTool("LC_ALL=C.UTF-8 bsdtar -tf '" + m_dir.PosixPath("out/" + base + ".lzh") + "'", &output), 0)
-        << output;
-    EXPECT_EQ(output, "docs/\ndocs/日本語の名前.txt\ndocs/ﾊﾝｶｸ/\ndocs/ﾊﾝｶｸ/かな.csv\ntop.txt\n空のフォルダ/\n");
+    EXPECT_EQ(RunTool("LC_ALL=C.UTF-8 bsdtar -tf '" + archive + "'", &output), 0) << output;
+    EXPECT_EQ(output, expected);
+    const auto source = SourceTree();
+    std::map<std::string, std::string> tree = {{"docs/", ""}, {"docs/ﾊﾝｶｸ/", ""}, {"mixed/", ""}};
+    for (const CString& name : names) tree[static_cast<LPCTSTR>(name)] = source.at(static_cast<LPCTSTR>(name));
+    CheckWithPeers(archive, tree);
   }
 }
 
