@@ -16,6 +16,10 @@ const unsigned char kTypeHeaderCrc = 0x00;
 const unsigned char kTypeName = 0x01;
 const unsigned char kTypeFolder = 0x02;
 const unsigned char kTypeAttribute = 0x40;
+const unsigned char kTypeCodePage = 0x46;
+const unsigned char kTypeUnixMode = 0x50;
+const uint16_t kUnixTypeMask = 0xF000;
+const uint16_t kUnixTypeLink = 0xA000;
 
 uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -23,6 +27,9 @@ uint32_t Le32(const unsigned char* p) {
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 const unsigned char kOsAmiga = 'A';
+const unsigned char kOsUnix = 'U';
+// A level-0 Unix extension: the system's letter, a version byte, the Unix time, then the mode.
+const size_t kLevel0UnixModeAt = 1 + 1 + 4;
 
 // A name part as stored, without the NULs that may end it. bInside: a NUL stands
 // before its last character.
@@ -52,6 +59,8 @@ private:
 uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n) { return crc16::Update(crc16::kLhaRows, nCrc, p, n); }
 
 BOOL IsFolderMethod(const Header& header) { return memcmp(header.szMethod, "-lhd-", 5) == 0; }
+
+BOOL IsUnixLink(const Header& header) { return (header.nUnixMode & kUnixTypeMask) == kUnixTypeLink; }
 
 BOOL IsLarcMethod(const Header& header) {
   return memcmp(header.szMethod, "-lzs-", 5) == 0 || memcmp(header.szMethod, "-lz4-", 5) == 0 ||
@@ -91,7 +100,9 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
     unsigned char nSum = 0;
     for (size_t i = 2; i < nBase; ++i) nSum = static_cast<unsigned char>(nSum + base[i]);
     const size_t nName = base[21];
-    if (nSum != base[1] || nName + 24 > nBase) return FALSE;
+    // LHarc's first headers, still read by LHA's own, end with the name: no CRC follows.
+    const bool bNoCrc = header.nLevel == 0 && nName + 22 == nBase;
+    if (nSum != base[1] || (nName + 24 > nBase && !bNoCrc)) return FALSE;
     bool bInside = false;
     name = Part(base + 22, nName, bInside);
     // The Amiga's archivers keep a file's comment behind a NUL in the base header's
@@ -99,7 +110,11 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
     const BOOL bAmiga = nName + 24 < nBase && base[24 + nName] == kOsAmiga;
     if (bInside && bAmiga) name.resize(name.find('\0'));
     else if (bInside) header.bNulInName = true;
-    header.nCrc = Le16(base + 22 + nName);
+    header.bHasCrc = !bNoCrc;
+    header.nCrc = bNoCrc ? 0 : Le16(base + 22 + nName);
+    const size_t nUnix = 24 + nName;
+    if (header.nLevel == 0 && nUnix + kLevel0UnixModeAt + 2 <= nBase && base[nUnix] == kOsUnix)
+      header.nUnixMode = Le16(base + nUnix + kLevel0UnixModeAt);
     if (header.nLevel == 1) nNext = Le16(base + nBase - 2);
   }
 
@@ -148,6 +163,12 @@ BOOL ReadHeader(CArchiveInput& input, Header& header) {
         break;
       case kTypeAttribute:
         if (nData >= 2) header.nAttribute = Le16(pData);
+        break;
+      case kTypeCodePage:
+        if (nData >= 4) header.nCodePage = Le32(pData);
+        break;
+      case kTypeUnixMode:
+        if (nData >= 2) header.nUnixMode = Le16(pData);
         break;
       default:
         break;

@@ -19,6 +19,8 @@ const size_t kLevel3BaseSize = 32;
 const size_t kMaxExtendedBytes = 65535;  // all extended headers of one entry
 const size_t kMaxLevel3ExtendedBytes = 1 << 20;
 const size_t kStubSearch = 102400;
+const uint32_t kCodePage932 = 932;
+const uint32_t kCodePageUtf8 = 65001;
 
 struct Header {
   int nLevel = 0;  // kept also when the header is refused
@@ -28,6 +30,9 @@ struct Header {
   uint32_t nTime = 0;  // DOS date << 16 | DOS time, or Unix seconds at level 2
   uint16_t nAttribute = 0;
   uint16_t nCrc = 0;
+  bool bHasCrc = true;  // LHarc's oldest level-0 headers end with the name: their data has no CRC
+  uint16_t nUnixMode = 0;  // 0 where no Unix extension gives it
+  uint32_t nCodePage = 0;  // the code page its extended header names the path in; 0: none
   std::string path;  // the folder part, then the name, 0xFF turned into '\\'; raw bytes
   bool bNulInName = false;  // a NUL inside the stored name or folder: path holds what stands before it
   ULONGLONG nOffset = 0;
@@ -58,6 +63,9 @@ WalkEnd WalkEndAt(CArchiveInput& input, ULONGLONG nOffset);
 BOOL IsLarcMethod(const Header& header);
 
 BOOL IsFolderMethod(const Header& header);
+
+// Whether a Unix extension marks the entry a symbolic link.
+BOOL IsUnixLink(const Header& header);
 uint16_t Crc16(uint16_t nCrc, const unsigned char* p, size_t n);
 
 }  // namespace lzhfmt

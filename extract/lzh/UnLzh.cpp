@@ -61,6 +61,14 @@ private:
   const CRunContext* m_pContext;
 };
 
+// The name in the code page its header names: a name said to be code page 932 is
+// read so even where its bytes would pass for UTF-8.
+std::string NameOf(const lzhfmt::Header& header) {
+  std::string strName;
+  if (header.nCodePage == lzhfmt::kCodePage932 && bfwin::Cp932ToUtf8(header.path, &strName)) return strName;
+  return bfwin::NameFromArchive(header.path, header.nCodePage == lzhfmt::kCodePageUtf8);
+}
+
 // Level 2 keeps Unix seconds, the others the local DOS date and time.
 BOOL TimeOf(const lzhfmt::Header& header, FILETIME* pTime) {
   if (header.nLevel >= 2) {
@@ -105,11 +113,12 @@ BOOL CUnLzh::NextEntry() {
   }
   m_bLarcOnly = (bFirst || m_bLarcOnly) && lzhfmt::IsLarcMethod(m_header);
   CString& strName = m_entry.strName;
-  strName = bfwin::NameFromArchive(m_header.path, false).c_str();
-  // Unix writers keep a symbolic link as a folder entry named "link|target".
-  m_bLink = FALSE;
+  strName = NameOf(m_header).c_str();
+  // Unix writers keep a symbolic link as a folder entry named "link|target"; an
+  // entry their mode calls a link is one, with its target or without.
+  m_bLink = lzhfmt::IsUnixLink(m_header);
   const int nBar = strName.Find('|');
-  if (lzhfmt::IsFolderMethod(m_header) && nBar >= 0) {
+  if ((m_bLink || lzhfmt::IsFolderMethod(m_header)) && nBar >= 0) {
     m_bLink = TRUE;
     strName = strName.Left(nBar);
   }
@@ -199,7 +208,8 @@ CExtractRun::DataResult CUnLzh::ReadData(const CString&) {
   if (nResult == LHA_DECODE_WRITE_FAILED) return kDataWriteFailed;
   // Damaged data keeps what was decoded, marked by the CRC line.
   const BOOL bDamaged = nResult != LHA_DECODE_OK && nResult != LHA_DECODE_UNKNOWN_METHOD;
-  return bDamaged || decoder.GetCrc() != m_header.nCrc ? kDataCheckFailed : kDataWritten;
+  const BOOL bCrcFails = m_header.bHasCrc && decoder.GetCrc() != m_header.nCrc;
+  return bDamaged || bCrcFails ? kDataCheckFailed : kDataWritten;
 }
 
 void CUnLzh::EntryWritten(const CString& strPath) {

@@ -126,7 +126,7 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
     const char* log;
   } cases[] = {
       // The data ends early: what was decoded stays, marked by the CRC line.
-      {"regr_truncated.lzh", {"GPL-2"}, "[CRCｴﾗｰ]->GPL-2\r\n"},
+      {"regr_truncated.lzh", {"GPL-2"}, "[CRCｴﾗｰ]->GPL-2\r\n[書庫破損]->regr_truncated.lzh\r\n"},
       {"regr_abspath.lzh", {}, "[不正なﾊﾟｽ]->"},
       {"regr_dotdot.lzh", {}, "[不正なﾊﾟｽ]->"},
       {"regr_symlink1.lzh", {"foo.txt"}, "[ﾘﾝｸ未作成]->"},
@@ -141,8 +141,9 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
        "[ﾘﾝｸ未作成]->dir2\\symlink1\r\n[ﾘﾝｸ未作成]->dir2\\symlink2\r\n[ﾘﾝｸ未作成]->dir2\\symlink1\r\n"
        "[ﾘﾝｸ未作成]->dir2\\symlink2\r\n[ﾘﾝｸ未作成]->dir2\\symlink1\r\n[ﾘﾝｸ未作成]->dir2\\symlink2\r\n"
        "[書庫破損]->la_oversize_header.lzh\r\n"},
-      // A link kept in a level-0 Unix extension the reader does not read: an empty file.
-      {"la_symlink_missing_target.lzh", {"bad_symlink"}, ""},
+      // A link kept in a level-0 Unix extension, without a target, then a file under
+      // LHarc's first header, which ends with the name and gives no CRC.
+      {"la_symlink_missing_target.lzh", {"second"}, "[ﾘﾝｸ未作成]->bad_symlink\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.archive);
@@ -159,7 +160,10 @@ TEST(UnLzhFixture, DamagedAndHostileArchivesEndWell) {
       if (e.is_regular_file()) files.insert(fs::relative(e.path(), dir.PosixPath("out/" + fs::path(c.archive).stem().string())).generic_string());
     }
     EXPECT_EQ(files, c.files);
-    EXPECT_EQ(log.substr(0, strlen(c.log)), c.log);
+    // A log given up to its last line is the whole log; else its start.
+    const size_t nLog = strlen(c.log);
+    const bool bWhole = nLog >= 2 && strcmp(c.log + nLog - 2, "\r\n") == 0;
+    EXPECT_EQ(bWhole ? log : log.substr(0, nLog), c.log);
   }
 }
 

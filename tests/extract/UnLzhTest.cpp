@@ -349,6 +349,42 @@ TEST_F(UnLzhTest, NeverMakesOrFollowsSymbolicLinks) {
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir\\victim.txt"), std::string::npos);
 }
 
+TEST_F(UnLzhTest, ALinkWithoutATargetCostsOnlyItself) {
+  const std::string kLinkMode("\xFF\xA1", 2);  // 0120777, little-endian
+  Entry folderLink = Stored(1, "dangling", "");
+  folderLink.method = "-lhd-";
+  folderLink.extra.push_back({0x50, kLinkMode});
+  Entry fileLink = Stored(2, "empty-link", "");
+  fileLink.extra.push_back({0x50, kLinkMode});
+  WriteArchive("l.lzh", MakeArchive({folderLink, fileLink, Stored(2, "after.txt", "after")}));
+  ExtractAll("l.lzh");
+  EXPECT_EQ(FilesUnder(OutPath("l")), std::set<std::string>{"after.txt"});
+  EXPECT_EQ(Log(), "[ﾘﾝｸ未作成]->dangling\r\n[ﾘﾝｸ未作成]->empty-link\r\n");
+}
+
+TEST_F(UnLzhTest, NamesAreReadInTheCodePageTheirHeaderNames) {
+  // "\xC3\xA9" is both UTF-8 (é) and code page 932 (ﾃｩ): only the header tells.
+  const struct {
+    const char* label;
+    std::string codePage;
+    const char* expected;
+  } cases[] = {
+      {"932", std::string("\xA4\x03\0\0", 4), "ﾃｩ.txt"},
+      {"65001", std::string("\xE9\xFD\0\0", 4), "é.txt"},
+      {"none", "", "é.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Entry e = Stored(2, "\xC3\xA9.txt", "x");
+    if (!c.codePage.empty()) e.extra.push_back({0x46, c.codePage});
+    const std::string archive = std::string("cp") + c.label + ".lzh";
+    WriteArchive(archive, MakeArchive({e}));
+    const LzhListing listing = List(archive);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(std::string(listing.entries[0].strName), std::string("f") + c.expected);
+  }
+}
+
 TEST_F(UnLzhTest, NamesAreCp932UnlessUtf8) {
   Entry sjis = Stored(2, "\x8A\xBF\x8E\x9A.txt", "s");  // 漢字.txt
   sjis.folder = "\x95\x5C\xFF";                         // 表, whose second byte is '\'
