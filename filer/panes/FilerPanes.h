@@ -144,8 +144,9 @@ public:
   int GetPaneSelCount(BOOL bWarn) override;
   int GetPaneSelNames(CString* pNames, int* pIndexes, int& nCount, short nFilesOnly);
   BOOL IsPaneItemFolder(int nIndex);
-  // Before a right click's menu: an item of the file list or of a pane
-  // that is not selected becomes the selection, as a click makes it, so the
+  // Before a right click's menu: a folder of the folder list becomes the
+  // current folder, and an item of the file list or of a pane that is not
+  // selected becomes the selection, as a click makes it, so the
   // menu acts on what was clicked; a click inside the selection keeps it (a
   // pane clicked becomes the active one), and the keyboard's menu (no point)
   // acts on the selection as it stands.
@@ -311,6 +312,7 @@ protected:
   DECLARE_MESSAGE_MAP()
 
 private:
+  void SelectRightClickedFolder(CPoint ptScreen);
   LRESULT OnFilterAll(WPARAM wParam, LPARAM lParam);
   // One filter group's check box clicked (flag index 1 to 9).
   LRESULT OnFilterGroup(int nFlag);

@@ -39,6 +39,10 @@ void CFilerPanes::OnFileListSelChange() {
 
 void CFilerPanes::SelectRightClickedItem(CWnd* pList, CPoint ptScreen) {
   if (pList == NULL || (ptScreen.x == -1 && ptScreen.y == -1)) return;
+  if (pList->m_hWnd == m_folderList.m_hWnd) {
+    SelectRightClickedFolder(ptScreen);
+    return;
+  }
   CListBox* pBox = NULL;
   BOOL bActive = TRUE;
   if (pList->m_hWnd == m_fileList.m_hWnd) {
@@ -67,6 +71,20 @@ void CFilerPanes::SelectRightClickedItem(CWnd* pList, CPoint ptScreen) {
   if (!bSelected || !bActive)
     m_owner.SendMessage(WM_COMMAND, MAKEWPARAM(pBox->GetDlgCtrlID(), LBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(pBox->m_hWnd));
+}
+
+void CFilerPanes::SelectRightClickedFolder(CPoint ptScreen) {
+  if (m_folderList.m_hWnd == NULL) return;
+  CPoint pt = ptScreen;
+  m_folderList.ScreenToClient(&pt);
+  BOOL bOutside = TRUE;
+  const int nItem = static_cast<int>(m_folderList.ItemFromPoint(pt, bOutside));
+  if (bOutside || nItem == m_folderList.GetCurSel()) return;
+  // The folder menu acts on the current folder: the clicked one becomes it,
+  // as a left click makes it.
+  m_folderList.SetCurSel(nItem);
+  m_owner.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOLDERLIST, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(m_folderList.m_hWnd));
 }
 
 int CFilerPanes::GetPaneSelCount(BOOL bWarn) { return ActivePane().CountSelected(bWarn); }

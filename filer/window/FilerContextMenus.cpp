@@ -100,6 +100,7 @@ CMenu* CFilerMenus::BuildContextMenu(UINT nCtrlId, const SelectionMenuItems& sel
       pMenu = m_contextMenu.GetSubMenu(kFilePopup);
       const BOOL bPanes = nCtrlId != IDC_FILELIST;
       AddOpenWith(pMenu->GetSubMenu(0), s, ID_CTX_OPENWITH_FIRST, ID_CTX_FILE_OPENCHOOSER);
+      SetOpenWithImages(ID_CTX_OPENWITH_FIRST);
       AddSendToTargets(pMenu->GetSubMenu(2), m_sendToPaths, ID_SENDTO_FILE_FIRST);
       const ToolOrder* pTools = bPanes ? s.m_pItemTools : s.m_pFileTools;
       const int nTools = bPanes ? s.m_nItemToolCount : s.m_nFileToolCount;
@@ -166,6 +167,7 @@ CMenu* CFilerMenus::BuildContextMenu(UINT nCtrlId, const SelectionMenuItems& sel
     case IDC_ARCHIVELISTVIEW:
       pMenu = m_contextMenu.GetSubMenu(kArchivePopup);
       AddOpenWith(pMenu->GetSubMenu(0), s, ID_CTX_ENTRY_OPENWITH_FIRST, ID_CTX_ENTRY_OPENCHOOSER);
+      SetOpenWithImages(ID_CTX_ENTRY_OPENWITH_FIRST);
       m_pArchiveMenu = pMenu;
       break;
     case IDC_DRIVELIST:

@@ -114,6 +114,18 @@ void SetImages(BCMenu& menu, const MenuImage* pImages, size_t nCount, CImageList
   }
 }
 
+// The small picture of a program or document as the shell shows it: a
+// Windows program's own icon, else the one of its type; NULL for a file
+// that is not there.
+HICON SmallIconOf(const CString& strPath, DWORD attributes) {
+  HICON hIcon = NULL;
+  if (attributes != FILE_ATTRIBUTE_DIRECTORY && ::ExtractIconEx(strPath, 0, NULL, &hIcon, 1) == 1 && hIcon != NULL)
+    return hIcon;
+  SHFILEINFO info = {};
+  if (::SHGetFileInfo(strPath, attributes, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON)) return info.hIcon;
+  return NULL;
+}
+
 // Takes the items of an earlier build out of a range.
 void RemoveRange(CMenu* pMenu, UINT nFirst) {
   for (int pos = static_cast<int>(pMenu->GetMenuItemCount()) - 1; pos >= 0; pos--) {
@@ -143,6 +155,21 @@ void CFilerMenus::SetContextMenuImages() {
   LoadShellIcons(shell);
   SetImages(m_contextMenu, kContextImages, std::size(kContextImages), m_images, m_folderIcons, shell);
   SetImages(m_contextMenu, kToolImages, std::size(kToolImages), m_images, m_folderIcons, shell);
+}
+
+void CFilerMenus::SetOpenWithImages(UINT nFirstId) {
+  const CAppSettings& s = *m_pSettings;
+  CImageList icons;
+  icons.Create(16, 16, ILC_COLOR32 | ILC_MASK, OPEN_WITH_COUNT, 0);
+  for (int k = 0; k < OPEN_WITH_COUNT; k++) {
+    if (!s.m_bOpenFile[k]) continue;
+    // A program gone since it was chosen still shows as a program.
+    HICON hIcon = SmallIconOf(s.m_strOpenFile[k], FILE_ATTRIBUTE_NORMAL);
+    if (hIcon == NULL) hIcon = m_images.ExtractIcon(82);
+    const int nImage = icons.Add(hIcon);
+    ::DestroyIcon(hIcon);
+    m_contextMenu.ModifyODMenu(nFirstId + static_cast<UINT>(k), &icons, nImage);
+  }
 }
 
 CMenu* CFilerMenus::UrlMenu() {
@@ -178,12 +205,10 @@ void CFilerMenus::BuildLauncherMenu() {
   m_launcherIcons.Create(16, 16, ILC_COLOR32 | ILC_MASK, std::max(nCount, 1), 0);
   for (int i = 0; i < nCount; i++) {
     const LauncherEntry& entry = s.m_pLaunchers[i];
-    SHFILEINFO info = {};
     const DWORD attributes = entry.nAttribute == LAUNCHER_FILE ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DIRECTORY;
-    if (::SHGetFileInfo(entry.strPath, attributes, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON) &&
-        info.hIcon != NULL) {
-      m_launcherIcons.Add(info.hIcon);
-      ::DestroyIcon(info.hIcon);
+    if (const HICON hOwn = SmallIconOf(entry.strPath, attributes)) {
+      m_launcherIcons.Add(hOwn);
+      ::DestroyIcon(hOwn);
     } else {
       // No icon of its own: a program's stand-in picture, or a folder's.
       const HICON hIcon =

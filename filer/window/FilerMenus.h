@@ -58,6 +58,8 @@ public:
   // menu's after each load.
   void SetMenuImages();
   void SetContextMenuImages();
+  // Each open-with program's icon beside its item, ids from nFirstId on.
+  void SetOpenWithImages(UINT nFirstId);
   // The bookmarks, launcher entries and URL shortcuts as items of their
   // menus, ids from their range's first on; a build replaces the items of
   // the one before, so each runs again when its list changed.

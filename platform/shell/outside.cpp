@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <shellapi.h>
 #include <shlobj.h>
 #include <windows.h>
 
@@ -159,7 +160,8 @@ bool FindOnPath(const std::string& name, std::string* posixPath) {
   return false;
 }
 
-DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, const std::string& posixDir) {
+DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, const std::string& posixDir,
+                   DWORD nWatchMs) {
   DWORD error = ERROR_FILE_NOT_FOUND;
   const std::string dir = posixDir.empty() ? std::string() : PosixToWin(posixDir);
   for (const std::vector<std::string>& argv : candidates) {
@@ -178,8 +180,13 @@ DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, cons
     if (CreateProcess(PosixToWin(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
       CloseHandle(pi.hThread);
+      DWORD code = STILL_ACTIVE;
+      const bool failed = nWatchMs != 0 && WaitForSingleObject(pi.hProcess, nWatchMs) == WAIT_OBJECT_0 &&
+                          GetExitCodeProcess(pi.hProcess, &code) && code != 0;
       CloseHandle(pi.hProcess);
-      return ERROR_SUCCESS;
+      if (!failed) return ERROR_SUCCESS;
+      error = ERROR_NO_ASSOCIATION;
+      continue;
     }
     error = GetLastError();
   }
@@ -269,7 +276,9 @@ std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, cons
 DWORD StartOutsideProgram(OutsideProgram which, const std::vector<std::string>& args, const std::string& posixDir,
                           HWND owner) {
   if (which == OutsideProgram::OpenWith) return ShowOpenWithBox(owner, args.at(0), posixDir);
-  return StartFirstOf(OutsideCommands(which, args), posixDir);
+  // A stand-in that ends at once with a failure found nothing to do the work
+  // with (sensible-browser with no browser installed): the next one is tried.
+  return StartFirstOf(OutsideCommands(which, args), posixDir, kOutsideFailureWatchMs);
 }
 
 }  // namespace bfwin

@@ -100,7 +100,13 @@ DWORD ExecutableType(LPCSTR winPath);
 // Starting outside programs (outside.cpp): the first argument vector of the
 // list whose program exists on PATH (or as a path) starts, in `posixDir`
 // when not empty. ERROR_SUCCESS, or the Windows error of the last attempt.
-DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, const std::string& posixDir);
+// With nWatchMs, a program that ends with a failure within that time counts
+// as not started (ERROR_NO_ASSOCIATION) and the next is tried; one still
+// running then, or ended with 0, has started.
+DWORD StartFirstOf(const std::vector<std::vector<std::string>>& candidates, const std::string& posixDir,
+                   DWORD nWatchMs = 0);
+// How long an outside program standing in for a Windows one is watched.
+const DWORD kOutsideFailureWatchMs = 1000;
 // The Open With box (openwith.cpp): the applications that take the file's
 // type, and the one the user picks started with the file, in `posixDir`
 // when not empty. ERROR_SUCCESS when the user picked none (as headless

@@ -6,8 +6,12 @@
 
 #include <afxwin.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,39 @@ TEST_F(ExternalCompressTest, RarOptionsBecomeSwitches) {
     EXPECT_EQ(Recorded(), expected);
   }
   EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// The archive and its volumes are written under names of the run's own and take
+// their final names once the program has ended well: the volumes first, the
+// archive itself last, so that an archive under its final name always has its
+// volumes whole beside it. The renames are watched as the folder sees them.
+TEST_F(ExternalCompressTest, TheVolumesTakeTheirNamesBeforeTheArchiveBesideThem) {
+  // The archive after "--", and two old-style volumes beside it.
+  bftest::WriteFileBytes(m_dir.PosixPath("bin/rar"),
+                         "#!/bin/sh\n"
+                         "next=0; for a in \"$@\"; do [ $next = 1 ] && arc=$a; [ \"$a\" = -- ] && next=1 || next=0; done\n"
+                         "base=${arc%.rar}; printf r > \"$arc\"; printf 0 > \"$base.r00\"; printf 1 > \"$base.r01\"\n");
+  m_settings.m_bRarMulti = TRUE;
+  m_settings.m_nRarMultiSize = 100;
+  m_settings.m_nRarMultiUnit = 2;
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, m_dir.PosixPath("out").c_str(), IN_MOVED_TO), 0);
+  CRarCompress writer;
+  CString names[] = {"a.txt"};
+  bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+  std::vector<std::string> renamed;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+      renamed.emplace_back(reinterpret_cast<inotify_event*>(p)->name);
+  close(watch);
+  ASSERT_EQ(renamed.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(renamed.begin(), renamed.end() - 1), (std::set<std::string>{"pack.r00", "pack.r01"}));
+  EXPECT_EQ(renamed.back(), "pack.rar") << "the archive last";
+  EXPECT_EQ(bftest::ReadFileBytes(Out("pack.rar")), "r");
+  EXPECT_EQ(bftest::ReadFileBytes(Out("pack.r01")), "1");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.PosixPath("out")), fs::directory_iterator()), 3);
 }
 
 TEST_F(ExternalCompressTest, RarSourceKinds) {

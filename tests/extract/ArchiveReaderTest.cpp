@@ -224,13 +224,15 @@ TYPED_TEST(ArchiveReaderTest, NamesWithControlCharactersAreRefusedAloud) {
       {"esc\x1b[31m.txt", "esc\\x1b[31m.txt"}, {"bell\a.txt", "bell\\x07.txt"},
       {"cr\r.txt", "cr\\x0d.txt"},           {"lf\n.txt", "lf\\x0a.txt"},
       {"tab\t.txt", "tab\\x09.txt"},          {"del\x7f.txt", "del\\x7f.txt"},
-      {"dir\x01/in.txt", "dir\\x01/in.txt"},
+      {"dir\x01/in.txt", "dir\\x01/in.txt"}, {"us\x1f.txt", "us\\x1f.txt"},
   };
   std::vector<TestFile> files;
   for (const auto& name : refused) files.push_back({name.first, "bad"});
-  files.push_back({"fine.txt", "good"});
+  // The neighbours of the control ranges are plain characters.
+  for (const char* name : {"fine.txt", "sp ace.txt", "ti~lde.txt"}) files.push_back({name, "good"});
   this->Extract("controls", files);
-  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"controls/", "controls/fine.txt"}));
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")),
+            (std::set<std::string>{"controls/", "controls/fine.txt", "controls/sp ace.txt", "controls/ti~lde.txt"}));
   for (const auto& name : refused)
     EXPECT_NE(this->Log().find("[不正なﾌｧｲﾙ名]->" + PartedBy(name.second, TypeParam::kSeparator) + "\r\n"),
               std::string::npos)
@@ -334,6 +336,36 @@ TYPED_TEST(SameNameDialogReaderTest, AnEntryASameNameAnswerLeavesUnwrittenIsLogg
     EXPECT_TRUE(this->Logged());
     EXPECT_EQ(this->m_job.m_context.CancelAll.load(), c.skipAll ? 0 : 1);
   }
+}
+
+// The same-name question's rename answer names one file in the entry's own
+// folder: a name holding a path (a way up, a folder below, either separator) is
+// refused by the rename box, which stays open, and the entry is written under
+// the plain name given then, inside the destination.
+TYPED_TEST(SameNameDialogReaderTest, ARenameAnswerHoldingAPathIsRefusedAndTheEntryStaysInside) {
+  const char* const kPaths[] = {"..\\x.txt", "../x.txt", "a\\b.txt", "a/b.txt", "..", "."};
+  bftest::WriteFileBytes(this->OutPath("same/a.txt"), "old a");
+  std::filesystem::create_directories(this->OutPath("same/a"));
+  this->m_script.AnswerDialog(bftest::Target::Dialog(IDD_SAME_NAME), IDC_RENAME_AS);
+  std::vector<bool> stayedOpen;
+  this->m_script.OnDialog(bftest::Target::Dialog(IDD_RENAME), [&](HWND dlg) {
+    for (const char* name : kPaths) {
+      bftest::SetText(dlg, IDC_NEW_NAME, name);
+      bftest::Click(dlg, IDOK);
+      stayedOpen.push_back(::IsWindow(dlg) && ::IsWindowVisible(dlg));
+    }
+    bftest::SetText(dlg, IDC_NEW_NAME, "renamed.txt");
+    bftest::Click(dlg, IDOK);
+  });
+  this->m_script.AnswerMessageBox("", IDOK, bftest::Repeat::Always);
+  this->Extract("same", {{"a.txt", "new a"}});
+  EXPECT_EQ(this->m_script.Pending(), 0u);
+  EXPECT_EQ(stayedOpen, std::vector<bool>(std::size(kPaths), true));
+  EXPECT_EQ(this->Messages(), std::vector<std::string>(std::size(kPaths), std::string(UiText(IDS_RENAME_REFUSED))));
+  EXPECT_EQ(this->FilesUnder(this->OutPath("")), (std::set<std::string>{"same/", "same/a/", "same/a.txt", "same/renamed.txt"}));
+  EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("same/a.txt")), "old a");
+  EXPECT_EQ(bftest::ReadFileBytes(this->OutPath("same/renamed.txt")), "new a");
+  EXPECT_EQ(this->Log(), "");
 }
 
 // A file already there is replaced only by a whole new one, whichever way the

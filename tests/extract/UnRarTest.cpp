@@ -440,6 +440,8 @@ TEST_F(UnRarTest, EntriesOfTheOldCiphersAreReadWithThePasswordTyped) {
       {Fixtures(), "rf_rar202-comment-psw.rar", {"password"}, {}, "", kFiles20},
       {Fixtures(), "rf_rar202-comment-psw.rar", {"wrong", "password"}, {kWrong}, "", kFiles20},
       {m_dir.Posix(), "rar15.rar", {"password"}, {}, "", {{"secret.txt", plain15}}},
+      // What the wrong password decoded is written over, not left before the text.
+      {m_dir.Posix(), "rar15.rar", {"wrong", "password"}, {kWrong}, "", {{"secret.txt", plain15}}},
       {m_dir.Posix(),
        "rar15.rar",
        {"wrong", "worse", "worst"},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BrineFarrowApp.h"
+#include "RenameDlg.h"
 #include "FilerTestSupport.h"
 #include "window/MainFilerDlg.h"
 #include "window/MainMessages.h"
@@ -583,6 +584,45 @@ TEST_F(FilerPanesTest, ARightClickActsOnTheClickedItemAndKeepsTheSelectionItFall
     RightClick(left, "fc.txt", "");
     EXPECT_EQ(SelectedItems(left), std::vector<std::string>{"fc.txt"});
   });
+}
+
+// A right click on a folder of the folder list makes it the current folder
+// before the menu opens, as a left click does, so that the folder menu's
+// commands act on the folder clicked and not on the one current before: its
+// rename shows the clicked folder's name. So for a subfolder, an ancestor and
+// the current folder itself.
+TEST_F(FilerPanesTest, ARightClickInTheFolderListActsOnTheClickedFolder) {
+  fs::create_directories(Posix("a/b/x"));
+  fs::create_directories(Posix("a/b/y"));
+  std::vector<std::string> renameShown;
+  for (int i = 0; i < 3; i++)
+    m_script.OnDialog(bftest::Target::Dialog(CRenameDlg::IDD), [&](HWND d) {
+      renameShown.push_back(bftest::GetText(d, IDC_CURRENT_NAME));
+      bftest::Click(d, IDCANCEL);
+    });
+  Run([&](CMainFilerDlg& dlg, HWND) {
+    CListBox& folders = Inside(dlg).m_panes.m_folderList;
+    const struct Case {
+      const char* clicked;  // the folder list's item, after its level
+      std::string current;
+      const char* picture;
+    } cases[] = {
+        {"cx", WinFolder("a/b/x"), "folder-list-right-clicked.png"},
+        {"oa", WinFolder("a"), ""},
+        {"ob", WinFolder("a/b"), ""},
+    };
+    for (const Case& c : cases) {
+      GoTo(dlg, WinFolder("a/b"));
+      std::string item;
+      for (const std::string& text : BoxItems(folders))
+        if (text.substr(5) == c.clicked) item = text;
+      ASSERT_FALSE(item.empty()) << c.clicked;
+      RightClick(folders, item, c.picture);
+      EXPECT_EQ(std::string(Inside(dlg).m_strCurFolder), c.current) << c.clicked;
+      dlg.SendMessage(WM_COMMAND, MAKEWPARAM(ID_CTX_FOLDER_RENAME, 0), 0);
+    }
+  });
+  EXPECT_EQ(renameShown, (std::vector<std::string>{"x", "a", "b"}));
 }
 
 TEST_F(FilerPanesTest, AChangeInTheInactivePanesFolderReListsItAndLeavesTheActivePaneInCharge) {

@@ -11,6 +11,7 @@
 
 #include "../extract/ZipTestArchive.h"
 #include "AppSettings.h"
+#include <bcmenu.h>
 #include "BrineFarrowApp.h"
 #include "ShadeButton.h"
 #include "window/MainFilerDlg.h"
@@ -109,6 +110,22 @@ std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t backg
   return pixels;
 }
 
+// Whether the opaque pixels of image nImage stand somewhere on a drawing of
+// size cx x cy.
+bool DrawingShows(CDC& dc, int cx, int cy, CImageList& images, int nImage) {
+  const std::vector<COLORREF> white = ImagePixels(images, nImage, RGB(255, 255, 255));
+  const std::vector<COLORREF> black = ImagePixels(images, nImage, RGB(0, 0, 0));
+  for (int oy = 0; oy + 16 <= cy; oy++) {
+    for (int ox = 0; ox + 16 <= cx; ox++) {
+      bool all = true;
+      for (int i = 0; i < 256 && all; i++)
+        if (white[i] == black[i] && dc.GetPixel(ox + i % 16, oy + i / 16) != white[i]) all = false;
+      if (all) return true;
+    }
+  }
+  return false;
+}
+
 bool ButtonShows(CMainFilerDlg& dlg, CShadeButton* pButton, int nImage) {
   if (pButton == nullptr || pButton->m_hWnd == nullptr) return false;
   CRect rc;
@@ -125,17 +142,39 @@ bool ButtonShows(CMainFilerDlg& dlg, CShadeButton* pButton, int nImage) {
   dis.hDC = dc.GetSafeHdc();
   dis.rcItem = rc;
   pButton->DrawItem(&dis);
-  const std::vector<COLORREF> white = ImagePixels(Inside(dlg).m_imageList, nImage, RGB(255, 255, 255));
-  const std::vector<COLORREF> black = ImagePixels(Inside(dlg).m_imageList, nImage, RGB(0, 0, 0));
-  bool found = false;
-  for (int oy = 0; oy + 16 <= rc.Height() && !found; oy++) {
-    for (int ox = 0; ox + 16 <= rc.Width() && !found; ox++) {
-      bool all = true;
-      for (int i = 0; i < 256 && all; i++)
-        if (white[i] == black[i] && dc.GetPixel(ox + i % 16, oy + i / 16) != white[i]) all = false;
-      found = all;
-    }
-  }
+  const bool found = DrawingShows(dc, rc.Width(), rc.Height(), Inside(dlg).m_imageList, nImage);
+  dc.SelectObject(pOld);
+  return found;
+}
+
+bool MenuItemShows(BCMenu& root, CMenu* pPopup, UINT nId, CImageList& images, int nImage) {
+  if (pPopup == nullptr) return false;
+  BCMenu::OwnerDrawPopup(pPopup->GetSafeHmenu());
+  MENUITEMINFO mii = {};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_DATA;
+  if (!::GetMenuItemInfo(pPopup->GetSafeHmenu(), nId, FALSE, &mii)) return false;
+  MEASUREITEMSTRUCT mis = {};
+  mis.CtlType = ODT_MENU;
+  mis.itemID = nId;
+  mis.itemData = mii.dwItemData;
+  root.MeasureItem(&mis);
+  const int cx = static_cast<int>(mis.itemWidth) + ::GetSystemMetrics(SM_CXMENUCHECK);
+  const int cy = static_cast<int>(mis.itemHeight);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  bitmap.Attach(::CreateBitmap(cx, cy, 1, 32, nullptr));
+  CBitmap* pOld = dc.SelectObject(&bitmap);
+  DRAWITEMSTRUCT dis = {};
+  dis.CtlType = ODT_MENU;
+  dis.itemID = nId;
+  dis.hwndItem = reinterpret_cast<HWND>(pPopup->GetSafeHmenu());
+  dis.hDC = dc.GetSafeHdc();
+  dis.rcItem = CRect(0, 0, cx, cy);
+  dis.itemData = mii.dwItemData;
+  root.DrawItem(&dis);
+  const bool found = DrawingShows(dc, cx, cy, images, nImage);
   dc.SelectObject(pOld);
   return found;
 }

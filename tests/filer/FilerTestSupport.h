@@ -15,8 +15,10 @@
 #include "TestSupport.h"
 #include "bftest/testing.h"
 
+class BCMenu;
 class CImageList;
 class CMainFilerDlg;
+class CMenu;
 class CShadeButton;
 struct HWND__;
 
@@ -50,6 +52,10 @@ std::vector<uint32_t> ImagePixels(CImageList& images, int nImage, uint32_t backg
 // shows image nImage of the main image list: its opaque pixels stand
 // somewhere on the face.
 bool ButtonShows(CMainFilerDlg& dlg, CShadeButton* pButton, int nImage);
+
+// Whether item nId of pPopup, a popup of menu root, drawn at rest by the menu
+// kit, shows image nImage of images beside its text.
+bool MenuItemShows(BCMenu& root, CMenu* pPopup, unsigned nId, CImageList& images, int nImage);
 
 // Goes to a folder (a Windows path ending in '\\') as every navigation does.
 void GoTo(CMainFilerDlg& dlg, const std::string& folder);

@@ -455,20 +455,25 @@ TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramInTheFirstBrows
   EXPECT_EQ(m_script.Pending(), 0u) << "the about box was shown";
 
   // The help goes to the first of the desktop's opener and Debian's two browser
-  // names that is installed; where none is, the user is told. In the same test, as
-  // both use the one file beside the test program.
+  // names that is installed and does not end at once with a failure (as
+  // sensible-browser does where it finds no browser); where none is, the user
+  // is told. In the same test, as both use the one file beside the test program.
   const struct Case {
     std::vector<std::string> installed;
-    const char* started;  // nullptr: none can be
+    std::vector<std::string> failing;  // installed, ending at once with 1
+    const char* started;               // nullptr: none can be
   } cases[] = {
-      {{"xdg-open", "sensible-browser", "x-www-browser"}, "xdg-open"},
-      {{"sensible-browser", "x-www-browser"}, "sensible-browser"},
-      {{"x-www-browser"}, "x-www-browser"},
-      {{}, nullptr},
+      {{"xdg-open", "sensible-browser", "x-www-browser"}, {}, "xdg-open"},
+      {{"sensible-browser", "x-www-browser"}, {}, "sensible-browser"},
+      {{"x-www-browser"}, {}, "x-www-browser"},
+      {{}, {}, nullptr},
+      {{"x-www-browser"}, {"xdg-open", "sensible-browser"}, "x-www-browser"},
+      {{}, {"sensible-browser"}, nullptr},
   };
   for (const Case& c : cases) {
     const std::string bin = Posix("bin-" + std::to_string(&c - cases));
     for (const std::string& name : c.installed) m_stand.Add(name, bin);
+    for (const std::string& name : c.failing) m_stand.Add(name, bin, 1);
     m_home.Env().Set("PATH", bin);
     Run([&](CMainFilerDlg& dlg, HWND) {
       const size_t nAsked = AskedCount();
@@ -480,6 +485,7 @@ TEST_F(ListToolCommandsTest, HelpOpensTheHelpFileBesideTheProgramInTheFirstBrows
         EXPECT_EQ(AskedFrom(nAsked), Args{"起動に失敗しました。"});
       }
     });
+    for (const std::string& name : c.failing) EXPECT_EQ(m_stand.WaitFor(name).args, Args{htm}) << name << " tried";
     for (const char* name : {"xdg-open", "sensible-browser", "x-www-browser"}) {
       if (!c.started || std::string(name) != c.started) {
         EXPECT_FALSE(m_stand.WasStarted(name)) << name;

@@ -525,6 +525,71 @@ TEST_F(ContextMenuTest, EachListGetsItsMenuWithTargetsToolsAndTheSelectionsItems
   EXPECT_EQ(Inside(dlg).m_menus.BuildContextMenu(IDC_INFOLINE, SelectionMenuItems()), nullptr) << "a window without a menu shows none";
 }
 
+// Each open-with program shows its own icon beside it, in the file list's
+// menu and the archive view's: an installed program the shell's picture of
+// it, a program gone since it was chosen the program picture of the main
+// images.
+TEST_F(ContextMenuTest, OpenWithProgramsShowTheirIconsBesideThem) {
+  const std::string program = m_dir.PosixPath("viewer");
+  bftest::WriteFileBytes(program, "#!/bin/sh\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  CAppSettings& s = theApp.m_settings;
+  s.m_bOpenFile[0] = s.m_bOpenFile[2] = TRUE;
+  s.m_strOpenFile[0] = bftest::WinPathOf(program).c_str();
+  s.m_strOpenFile[2] = bftest::WinPathOf(m_dir.PosixPath("gone-editor")).c_str();
+  s.m_strOpenFileTitle[0] = "Viewer";
+  s.m_strOpenFileTitle[2] = "Editor";
+  CImageList expected;
+  expected.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
+  SHFILEINFO info = {};
+  ASSERT_TRUE(::SHGetFileInfo(s.m_strOpenFile[0], FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON));
+  expected.Add(info.hIcon);
+  ::DestroyIcon(info.hIcon);
+  Run([&](CMainFilerDlg& dlg, HWND hwnd) {
+    // Start-up leaves out a program that is not there: this one went since.
+    Inside(dlg).m_pSettings->m_bOpenFile[2] = TRUE;
+    CImageList& main = Inside(dlg).m_imageList;
+    for (const auto& menuOf : {std::make_pair(IDC_FILELIST, static_cast<UINT>(ID_CTX_OPENWITH_FIRST)),
+                               std::make_pair(IDC_ARCHIVELISTVIEW, static_cast<UINT>(ID_CTX_ENTRY_OPENWITH_FIRST))}) {
+      SCOPED_TRACE(menuOf.first);
+      CMenu* menu = Inside(dlg).m_menus.BuildContextMenu(menuOf.first, SelectionMenuItems());
+      ASSERT_NE(menu, nullptr);
+      BCMenu& root = Inside(dlg).m_menus.m_contextMenu;
+      EXPECT_TRUE(filertest::MenuItemShows(root, menu->GetSubMenu(0), menuOf.second, expected, 0));
+      EXPECT_TRUE(filertest::MenuItemShows(root, menu->GetSubMenu(0), menuOf.second + 2, main, 82));
+      EXPECT_FALSE(filertest::MenuItemShows(root, menu->GetSubMenu(0), menuOf.second, main, 82)) << "not the stand-in";
+    }
+    // As a right click shows it: the popup of the programs opened from the keyboard.
+    bool pictured = false;
+    std::thread opener([&] {
+      HWND first = bftest::WaitForWindow(bftest::WindowQuery("", "#32768"), 10000);
+      if (!first) return;
+      ::PostMessage(first, WM_KEYDOWN, VK_DOWN, 0);
+      ::PostMessage(first, WM_KEYDOWN, VK_RIGHT, 0);
+      HWND popup = nullptr;
+      bftest::WaitUntil([&] {
+        popup = ::FindWindowEx(nullptr, nullptr, "#32768", nullptr);
+        while (popup != nullptr && (popup == first || !::IsWindowVisible(popup)))
+          popup = ::FindWindowEx(nullptr, popup, "#32768", nullptr);
+        return popup != nullptr;
+      });
+      if (popup != nullptr) {
+        ::Sleep(100);  // the items drawn
+        pictured = bftest::WritePng(popup, std::string(TEST_OUTPUT_DIR) + "/context-menu-open-with.png");
+        ::PostMessage(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      }
+      bftest::WaitUntil([&] { return popup == nullptr || !::IsWindowVisible(popup); });
+      ::PostMessage(first, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    HWND list = ::GetDlgItem(hwnd, IDC_FILELIST);
+    CRect rc;
+    ::GetWindowRect(list, &rc);
+    ::SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(rc.left + 20, rc.top + 20));
+    opener.join();
+    EXPECT_TRUE(pictured);
+  });
+}
+
 TEST_F(ContextMenuTest, EveryFixedCommandOfTheMenusHasItsHelpAndUnknownOnesNone) {
   CMainFilerDlg dlg;
   // Every command of the main menu and of the context menus, walked from the resources.

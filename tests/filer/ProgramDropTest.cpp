@@ -51,8 +51,9 @@ protected:
 
   std::string Output() const { return bftest::ReadFileBytes(m_dir.PosixPath("stderr.txt")); }
 
-  // The program started as Run starts it, without waiting for it: its process id.
-  pid_t Start(const std::vector<std::string>& posixItems) {
+  // The program started as Run starts it, without waiting for it: its process
+  // id. With bIgnoreHangUp it starts as `nohup` starts it, SIGHUP ignored.
+  pid_t Start(const std::vector<std::string>& posixItems, bool bIgnoreHangUp = false) {
     std::string command = "cd '" + m_dir.Posix() + "' && exec env " + m_env + "BF_HEADLESS=1 HOME='" +
                           m_dir.PosixPath("home") + "' XDG_CONFIG_HOME='" + m_dir.PosixPath("home/.config") + "' '" +
                           Program() + "'";
@@ -60,6 +61,7 @@ protected:
     command += " >'" + m_dir.PosixPath("stderr.txt") + "' 2>&1";
     const pid_t pid = fork();
     if (pid == 0) {
+      if (bIgnoreHangUp) signal(SIGHUP, SIG_IGN);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -221,7 +223,8 @@ TEST_F(ProgramDropTest, EncryptedArchivesAreRefusedAloudWhenNobodyCanGiveThePass
 // Ctrl+\) stop the run as it does. The file being written goes, and the work
 // files with it, whichever was being written when the signal came, and the
 // program ends with 1. SIGPIPE (a write into a closed pipe) ends nothing: the
-// write fails and the run goes on to its end.
+// write fails and the run goes on to its end; nor does SIGHUP for a run started
+// under `nohup`, which ignores it from the start.
 TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles) {
   WriteIni(Win("out") + "\\", Win("outc") + "\\");
   // A gigabyte of zeros: quick to make (the file is sparse), to pack and to unpack,
@@ -255,6 +258,7 @@ TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles)
     std::function<bool(const fs::path&)> writing;
     int signal;
     std::string whole;  // what a run that goes on leaves, relative to the output
+    bool nohup = false;
   } cases[] = {
       {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGTERM, ""},
       {"extraction by 7-Zip", m_dir.PosixPath("in/box.7z"), m_dir.PosixPath("out"), regularFile, SIGTERM, ""},
@@ -265,11 +269,14 @@ TEST_F(ProgramDropTest, AHeadlessRunEndedByASignalLeavesNoCutFileAndNoWorkFiles)
       {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGQUIT, ""},
       {"extraction", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGPIPE, "box/big.bin"},
       {"creation", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGPIPE, "box.zip"},
+      {"extraction under nohup", m_dir.PosixPath("in/box.zip"), m_dir.PosixPath("out"), regularFile, SIGHUP,
+       "box/big.bin", true},
+      {"creation under nohup", m_dir.PosixPath("in/box"), m_dir.PosixPath("outc"), workFile, SIGHUP, "box.zip", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + strsignal(c.signal));
     fs::remove_all(c.output);
-    const pid_t pid = Start({c.item});
+    const pid_t pid = Start({c.item}, c.nohup);
     ASSERT_GT(pid, 0);
     int status = 0;
     bool ended = false;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +109,55 @@ TEST_F(ShellExecuteTest, ABrowserAddressFallsBackToDebiansBrowsersWithoutXdgOpen
     EXPECT_GT(Open("open", iexplore, "https://example.com/"), 32) << step.started;
     EXPECT_EQ(std::vector<std::string>{"https://example.com/"}, WaitFor(step.started).args) << step.started;
   }
+}
+
+// A browser name that is installed but ends at once with a failure (Debian's
+// sensible-browser finding no browser) has not shown the page: the next is
+// tried, and with none left the address has no association. One that ends
+// with 0, or is still running when the watch ends, has started.
+TEST_F(ShellExecuteTest, ABrowserThatEndsAtOnceWithAFailureCountsAsNotStarted) {
+  const std::string iexplore = WinPathOf("/usr") + "\\iexplore.exe";
+  const struct Case {
+    int xdgOpen, sensibleBrowser, wwwBrowser;  // exit statuses; -1: not installed, -2: keeps running
+    std::vector<std::string> started;
+    bool shown;
+  } cases[] = {
+      {3, 0, 0, {"xdg-open", "sensible-browser"}, true},
+      {4, 1, 0, {"xdg-open", "sensible-browser", "x-www-browser"}, true},
+      {-1, 1, -1, {"sensible-browser"}, false},
+      {3, 1, 2, {"xdg-open", "sensible-browser", "x-www-browser"}, false},
+      {-2, 1, 1, {"xdg-open"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const std::string bin = P("bin-" + std::to_string(&c - cases));
+    const char* names[] = {"xdg-open", "sensible-browser", "x-www-browser"};
+    const int statuses[] = {c.xdgOpen, c.sensibleBrowser, c.wwwBrowser};
+    for (int i = 0; i < 3; i++) {
+      if (statuses[i] == -1) continue;
+      m_stand.Add(names[i], bin, statuses[i] == -2 ? 0 : statuses[i]);
+      // Still running long after the watch: the record is written, then it waits.
+      if (statuses[i] == -2) {
+        std::string script = bftest::ReadFileBytes(bin + "/" + names[i]);
+        script.replace(script.rfind("exit 0"), 6, "exec /bin/sleep 3");
+        WriteFileBytes(bin + "/" + names[i], script);
+      }
+    }
+    m_home.Env().Set("PATH", bin);
+    const INT_PTR result = Open("open", iexplore, "https://example.com/");
+    if (c.shown)
+      EXPECT_GT(result, 32);
+    else
+      EXPECT_EQ(SE_ERR_NOASSOC, result);
+    for (const char* name : names) {
+      const bool expected = std::find(c.started.begin(), c.started.end(), name) != c.started.end();
+      if (expected)
+        EXPECT_EQ(std::vector<std::string>{"https://example.com/"}, WaitFor(name).args) << name;
+      else
+        EXPECT_FALSE(WasStarted(name)) << name;
+    }
+  }
+  m_home.Env().Set("PATH", m_bin);
 }
 
 TEST_F(ShellExecuteTest, FailuresComeBackInWindowsRanges) {

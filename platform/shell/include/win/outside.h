@@ -45,9 +45,11 @@ bool RecogniseOutsideProgram(const char* program, const char* parameters, Outsid
 // With box, where the user picks the program).
 std::vector<std::vector<std::string>> OutsideCommands(OutsideProgram which, const std::vector<std::string>& args);
 
-// Starts it in `posixDir` (empty: the current folder) without waiting:
-// ERROR_SUCCESS, or the error of the last vector tried (ERROR_FILE_NOT_FOUND
-// when none of the programs is installed). The Open With box is shown
+// Starts it in `posixDir` (empty: the current folder), waiting only as long
+// as it takes to see whether it ends at once with a failure, which makes the
+// next vector tried: ERROR_SUCCESS, or the error of the last vector tried
+// (ERROR_FILE_NOT_FOUND when none of the programs is installed,
+// ERROR_NO_ASSOCIATION when the last one failed so). The Open With box is shown
 // owned by `owner` until the user picks a program or cancels.
 DWORD StartOutsideProgram(OutsideProgram which, const std::vector<std::string>& args, const std::string& posixDir,
                           HWND owner = nullptr);
