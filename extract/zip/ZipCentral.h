@@ -58,9 +58,12 @@ typedef std::function<size_t(uint64_t nPos, unsigned char* pBuffer, size_t nByte
 // end record is taken only where the directory it names lies where it says, right
 // before it, and not inside the comment of an earlier one that does. The directory
 // is read to its end: without ZIP64 records a count of more than 16 bits was cut to
-// them by some writers and held at 0xFFFF by others. A file of 4 GiB or more is not
-// read. *pnDirectoryStart is where the taken end record's directory begins, what
-// lies behind it being no entry's (the file's length when no end record is taken).
+// them by some writers and held at 0xFFFF by others. A directory that counts from
+// past the start of a file that begins with a local header is that of an archive
+// stored in an entry (missing: the file's own is lost), and one of no entries behind
+// a local header is damaged. A file of 4 GiB or more is not read. *pnDirectoryStart
+// is where the taken end record's directory begins, what lies behind it being no
+// entry's (the file's length when no end record is taken).
 CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileLength,
                                    std::vector<CentralEntry>* pEntries, uint64_t* pnDirectoryStart = nullptr);
 
