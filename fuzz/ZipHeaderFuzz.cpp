@@ -67,9 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return n;
   };
   zipfmt::ReadCentralDirectory(readAt, size, &central);
+  zipfmt::CentralRecord last;
   for (size_t i = 0; i < central.size(); ++i) {
     zipfmt::CentralName(readAt, central[i]);
-    if (i > 0) zipfmt::NamesDisagree(central[i - 1].Key(), central[i].Key());
+    zipfmt::CentralRecord record;
+    if (zipfmt::ReadCentralRecord(readAt, central[i], &record)) {
+      zipfmt::NamesDisagree(last.key, record.key);
+      last = record;
+    }
   }
 
   const std::string posix = TempPath();

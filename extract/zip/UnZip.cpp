@@ -64,7 +64,7 @@ CUnZip::CUnZip()
     : CExtractRun(kFormat), m_pBuffer(new unsigned char[kBufferSize]),
       m_nHeaderOffset(0), m_nDataStart(0), m_nDataEnd(0), m_bDataPastEnd(FALSE), m_bLengthUnknown(FALSE),
       m_bStoredLengthUnknown(FALSE), m_nPackedLeft(0), m_nWritten(0), m_nCrc(0), m_bEncrypted(FALSE),
-      m_bHeadersDisagree(FALSE), m_bLink(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_nCentral(zipfmt::kCentralMissing),
+      m_bHeadersDisagree(FALSE), m_bLink(FALSE), m_bFolder(FALSE), m_pWhole(NULL), m_nWholeSize(0), m_nCentral(zipfmt::kCentralMissing),
       m_bByDirectory(FALSE), m_nWalkEnd(0), m_nNextRecord(0), m_nMetEnd(0) {}
 
 CUnZip::~CUnZip() {
@@ -131,9 +131,9 @@ int CUnZip::ReadRecordedHeader() {
     if (!m_input.Seek(m_nHeaderOffset) || m_input.Read(signature, sizeof(signature)) < sizeof(signature) ||
         memcmp(signature, "PK\3\4", 4) != 0 || !ReadLocalFields())
       continue;
-    const size_t nAgreed = MeetInCentral();
+    MeetInCentral();
     if (m_bHeadersDisagree) return 1;
-    TakeRecord(m_central[nAgreed]);
+    TakeRecord(m_record);
     if (!m_bHeadersDisagree && !m_bDataPastEnd) m_nMetEnd = std::max<ULONGLONG>(m_nMetEnd, m_nDataEnd);
     if (m_strNameField.find('\0') == std::string::npos) return 1;
     LeaveNulNamed();
@@ -183,8 +183,14 @@ int CUnZip::ReadLocalHeader() {
   // An entry of another method or with a NUL in its name is only believed when its
   // data lies in the file.
   if ((bForeign || bNulName) && m_bDataPastEnd) return kHeaderNone;
-  // Streamed entries carry their sizes after the data; deflate data ends by itself.
-  const BOOL bSizesAfter = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) && m_header.nPackedSize == 0;
+  // Streamed entries carry their sizes after the data (0 before it, or 0xFFFFFFFF where
+  // they are ZIP64's); deflate data ends by itself.
+  const BOOL bSizesAfter = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) &&
+                           (m_header.nPackedSize == 0 || m_header.nPackedSize == 0xFFFFFFFFu);
+  if (bSizesAfter) {
+    m_nDataEnd = m_nDataStart;
+    m_bDataPastEnd = FALSE;
+  }
   m_bLengthUnknown =
       bSizesAfter && (m_header.nMethod == zipfmt::kMethodDeflate || m_header.nMethod == zipfmt::kMethodDeflate64);
   // Stored data does not: without the directory only an empty entry's descriptor,
@@ -202,7 +208,7 @@ BOOL CUnZip::EmptyDescriptorFollows() {
   return nRead >= nAt + 12 && memcmp(descriptor + nAt, zeros, 12) == 0;
 }
 
-void CUnZip::TakeRecord(const zipfmt::CentralEntry& record) {
+void CUnZip::TakeRecord(const zipfmt::CentralRecord& record) {
   // The local header may leave the CRC and sizes to a descriptor after the data (0,
   // or 0xFFFFFFFF where a ZIP64 field was to hold them); any it gives are the record's.
   const BOOL bSizesAfter = (m_header.nFlags & zipfmt::kFlagLengthAtEnd) != 0;
@@ -255,11 +261,14 @@ ULONGLONG CUnZip::SkipSfxStub() {
 
 BOOL CUnZip::NextEntry() {
   if (!(m_bByDirectory ? ReadRecordedHeader() : ReadNextHeader())) return FALSE;
-  m_entry.strName = m_strEntryName;
   const CString strLast = m_strEntryName.Right(1);
-  m_entry.nKind = m_bLink                                ? ReaderEntry::kLink
-                  : strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder
-                                                        : ReaderEntry::kFile;
+  // A folder its attributes alone mark is named as a folder, for the listing and the
+  // pre-scan as for the run.
+  if (m_bFolder && !m_bLink && strLast != "/" && strLast != "\\") m_strEntryName += "/";
+  m_entry.strName = m_strEntryName;
+  m_entry.nKind = m_bLink                                              ? ReaderEntry::kLink
+                  : m_bFolder || strLast == "/" || strLast == "\\" ? ReaderEntry::kFolder
+                                                                      : ReaderEntry::kFile;
   m_entry.nCounted = m_bDataPastEnd ? 0 : m_header.nPackedSize;
   m_entry.strLevel = zipfmt::MethodName(m_header.nMethod);
   // A file takes its time as it is closed, a folder once the run has written what it holds.
@@ -312,7 +321,7 @@ void CUnZip::BeginWalk() {
 BOOL CUnZip::OpenArchive(const CString& strPath) {
   if (!OpenWithLimit(strPath, kSizeLimit, UiText(kLimitMessage))) return FALSE;
   // Selected entries too are held against the directory: it alone tells a link.
-  ReadCentral();
+  ReadCentral(strPath);
   return TRUE;
 }
 
@@ -320,13 +329,18 @@ void CUnZip::WalkEnded(BOOL bWholeRun) {
   if (bWholeRun) CheckAgainstCentral();
 }
 
-zipfmt::ReadAtFunction CUnZip::ReadAt() {
-  return [this](uint64_t nPos, unsigned char* p, size_t n) { return m_input.Seek(nPos) ? m_input.Read(p, n) : 0; };
+zipfmt::ReadAtFunction CUnZip::DirectoryAt() {
+  return [this](uint64_t nPos, unsigned char* p, size_t n) {
+    return m_directory.Seek(nPos) ? m_directory.Read(p, n) : 0;
+  };
 }
 
-void CUnZip::ReadCentral() {
+void CUnZip::ReadCentral(LPCTSTR lpszPath) {
+  // The directory is read through an input of its own, whose buffer stays on the
+  // records while the walk reads the entries' data.
+  m_directory.Open(lpszPath);
   uint64_t nDirectoryStart = 0;
-  m_nCentral = zipfmt::ReadCentralDirectory(ReadAt(), m_input.GetLength(), &m_central, &nDirectoryStart);
+  m_nCentral = zipfmt::ReadCentralDirectory(DirectoryAt(), m_input.GetLength(), &m_central, &nDirectoryStart);
   m_bByDirectory = m_nCentral == zipfmt::kCentralWhole;
   m_nWalkEnd = nDirectoryStart;
   // In place, records of one local header in the directory's order: a copy for a
@@ -343,36 +357,36 @@ void CUnZip::ReadCentral() {
 size_t CUnZip::MeetInCentral() {
   m_bHeadersDisagree = FALSE;
   m_bLink = FALSE;
+  m_bFolder = FALSE;
   auto first = std::lower_bound(m_central.begin(), m_central.end(), m_nHeaderOffset,
                                 [](const zipfmt::CentralEntry& entry, ULONGLONG nOffset) {
                                   return entry.nLocalOffset < nOffset;
                                 });
   const zipfmt::NameKey key = zipfmt::KeyOf(m_name);
+  const bool bEncrypted = (m_header.nFlags & zipfmt::kFlagEncrypted) != 0;
   auto agreed = m_central.end();
   auto it = first;
-  for (; it != m_central.end() && it->nLocalOffset == m_nHeaderOffset; ++it) {
-    if (agreed == m_central.end() && !zipfmt::NamesDisagree(it->Key(), key) &&
-        (it->nFlags & zipfmt::kFlagEncrypted) == (m_header.nFlags & zipfmt::kFlagEncrypted))
+  for (; it != m_central.end() && it->nLocalOffset == m_nHeaderOffset && agreed == m_central.end(); ++it) {
+    if (zipfmt::ReadCentralRecord(DirectoryAt(), *it, &m_record) && !zipfmt::NamesDisagree(m_record.key, key) &&
+        ((m_record.nKind & zipfmt::CentralRecord::kEncrypted) != 0) == bEncrypted)
       agreed = it;
   }
   if (it == first) return m_central.size();
-  const ULONGLONG nResume = m_input.Tell();
   if (agreed == m_central.end()) {
     // The directory keeps this entry under another name, or says otherwise whether it
     // is encrypted: one of the two headers is damaged, and the entry is not written
     // under a name that may be wrong, nor asked a password for that it may not have.
     m_bHeadersDisagree = TRUE;
-    m_strCentralName = zipfmt::CentralName(ReadAt(), *first).c_str();
-    m_input.Seek(nResume);
+    m_strCentralName = zipfmt::CentralName(DirectoryAt(), *first).c_str();
     agreed = first;
-  } else if (agreed->bUnicodePath && !m_name.bUnicodePath) {
+  } else if (m_record.key.bUnicodePath && !m_name.bUnicodePath) {
     // The directory's own Unicode Path names the entry where the local header has none
     // this reader knows.
-    const std::string strName = zipfmt::CentralName(ReadAt(), *agreed);
+    const std::string strName = zipfmt::CentralName(DirectoryAt(), *agreed);
     if (!strName.empty()) m_strEntryName = strName.c_str();
-    m_input.Seek(nResume);
   }
-  m_bLink = !m_bHeadersDisagree && agreed->bLink;
+  m_bLink = !m_bHeadersDisagree && (m_record.nKind & zipfmt::CentralRecord::kLink);
+  m_bFolder = !m_bHeadersDisagree && (m_record.nKind & zipfmt::CentralRecord::kFolder);
   // Only one of the records that point here is this entry; the others name files the
   // archive does not hold, and are told of after the walk.
   const size_t nAgreed = agreed - m_central.begin();
@@ -401,7 +415,7 @@ void CUnZip::CheckAgainstCentral() {
         memcmp(signature, "PK\3\4", 4) == 0)
       ++nHidden;
     else if (++nUnmet <= kMaxUnmetLines)
-      AppendErrorLog(UiText(kLogDamaged) + CString(zipfmt::CentralName(ReadAt(), entry).c_str()) + "\r\n");
+      AppendErrorLog(UiText(kLogDamaged) + CString(zipfmt::CentralName(DirectoryAt(), entry).c_str()) + "\r\n");
   }
   CString strLine;
   if (nUnmet > kMaxUnmetLines) {
@@ -418,6 +432,7 @@ void CUnZip::CloseArchive() {
   m_central.clear();
   m_centralMet.clear();
   m_centralInData.clear();
+  m_directory.Close();
   delete[] m_pWhole;
   m_pWhole = NULL;
   m_nWholeSize = 0;
@@ -758,7 +773,7 @@ BOOL CUnZip::ReadDescriptor() {
 BOOL CUnZip::ListArchive(LPCTSTR lpszPath, ZipListing& listing) {
   if (!m_input.Open(lpszPath)) return FALSE;
   // Names as the runs take them, which the directory's Unicode Path may give.
-  ReadCentral();
+  ReadCentral(lpszPath);
   const BOOL bByDirectory = m_bByDirectory;
   unsigned nMaxVersion = 0;
   unsigned nMethodBits = 0;

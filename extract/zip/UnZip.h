@@ -84,7 +84,7 @@ private:
   BOOL EmptyDescriptorFollows();
   // Holds the local header against the record it agrees with by name and takes the
   // record's CRC and sizes.
-  void TakeRecord(const zipfmt::CentralEntry& record);
+  void TakeRecord(const zipfmt::CentralRecord& record);
   ULONGLONG SkipSfxStub();
   int PasswordStep(const CString& strFileName);
   int CheckPassword(const std::string* pPassword);
@@ -103,11 +103,12 @@ private:
   size_t ReadInputInSteps(unsigned char* pBuffer, size_t nLength, BOOL* pbStopped);
   DecodeResult WriteOutputInSteps(const unsigned char* pData, size_t nLength);
   // The central directory, as the archive opens; the input is left at its start.
-  void ReadCentral();
-  zipfmt::ReadAtFunction ReadAt();
+  void ReadCentral(LPCTSTR lpszPath);
+  zipfmt::ReadAtFunction DirectoryAt();
   // Marks the directory's record of the local header the walk stands at (one, however
   // many point there), whether they name the entry otherwise, and whether it is a
-  // link; its index, or the directory's size when no record points there.
+  // link or a folder; its index, or the directory's size when no record points
+  // there. m_record holds what the record says.
   size_t MeetInCentral();
   // Marks the directory's records whose local headers lie inside the data of the entry
   // the walk stands at, as zip bombs overlap them.
@@ -138,6 +139,7 @@ private:
   zipfmt::NameFields m_name;
   BOOL m_bHeadersDisagree;   // the central directory says otherwise of it: name, encryption, method, CRC or sizes
   BOOL m_bLink;              // the central directory marks it a symbolic link
+  BOOL m_bFolder;            // or a folder, by its attributes
   CString m_strCentralName;  // and this is the name it gives
 
   // Entries inflated whole: packed data, then the output; kept across the run's entries.
@@ -153,6 +155,8 @@ private:
   size_t m_nNextRecord;      // the walk of the records
   ULONGLONG m_nMetEnd;       // the end of the data of the entries met so far
   std::vector<zipfmt::CentralEntry> m_central;
+  zipfmt::CentralRecord m_record;  // the one MeetInCentral read last
+  CArchiveInput m_directory;       // the archive again, for reading the directory's records
   std::vector<bool> m_centralMet;
   std::vector<bool> m_centralInData;  // its local header lies inside the data of an entry met
 };

@@ -1,9 +1,12 @@
 #include "ZipCentral.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 namespace zipfmt {
+
+static_assert(sizeof(CentralEntry) == 8, "a directory of a million records keeps a million of these");
 
 namespace {
 
@@ -93,6 +96,50 @@ bool IsUnixHost(uint16_t nMadeBy) {
   return nHost == 3 || nHost == 19;  // Unix, OS X
 }
 
+// Hosts whose attributes are those of DOS and Windows: FAT, OS/2's HPFS, NTFS (10 as
+// the format's note numbers it, 11 as Info-ZIP does) and VFAT.
+bool IsDosHost(uint16_t nMadeBy) {
+  const unsigned nHost = nMadeBy >> 8;
+  return nHost == 0 || nHost == 6 || nHost == 10 || nHost == 11 || nHost == 14;
+}
+
+// What a record's host and attributes say of its entry, beside its name: writers on
+// DOS and Windows mark a folder by its attribute alone, without a trailing '/'. A
+// Unix writer that kept no mode has only the DOS attributes to say it.
+uint8_t KindOf(const unsigned char* pFixed) {
+  const uint16_t nMadeBy = Le16(pFixed + 4);
+  const uint32_t nAttributes = Le32(pFixed + 38);
+  uint8_t nKind = (Le16(pFixed + 8) & kFlagEncrypted) ? CentralRecord::kEncrypted : 0;
+  const uint32_t nType = IsUnixHost(nMadeBy) ? (nAttributes >> 16) & 0170000 : 0;
+  if (nType == 0120000) nKind |= CentralRecord::kLink;
+  if (nType == 0040000 || (nType == 0 && (IsDosHost(nMadeBy) || IsUnixHost(nMadeBy)) && (nAttributes & 0x10)))
+    nKind |= CentralRecord::kFolder;
+  return nKind;
+}
+
+// Whether a local header starts the file, behind a spanning tool's marker or not: the
+// file is then a ZIP archive from its first byte, and no stub precedes it.
+bool StartsWithLocalHeader(const ReadAtFunction& readAt) {
+  unsigned char start[8];
+  const size_t nRead = readAt(0, start, sizeof(start));
+  return (nRead >= 4 && Le32(start) == kLocalSignature) ||
+         (nRead == 8 && start[0] == 'P' && start[1] == 'K' && Le32(start + 4) == kLocalSignature);
+}
+
+// Whether a local header's signature lies anywhere before nEnd.
+bool LocalSignatureBefore(const ReadAtFunction& readAt, uint64_t nEnd) {
+  std::vector<unsigned char> buffer(1u << 16);
+  for (uint64_t nPos = 0; nPos + 4 <= nEnd;) {
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(buffer.size(), nEnd - nPos));
+    const size_t nRead = readAt(nPos, buffer.data(), nWant);
+    for (size_t i = 0; i + 4 <= nRead; ++i)
+      if (Le32(buffer.data() + i) == kLocalSignature) return true;
+    if (nRead < 4) return false;
+    nPos += nRead - 3;  // a signature across two reads is found in the second
+  }
+  return false;
+}
+
 // The directory an end record (at nEndPos in the file, its bytes at pEnd) names, and
 // whether it lies where the record says: right before the record (or its ZIP64
 // record), beginning with a central record unless it is empty.
@@ -174,8 +221,20 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
   // everything by what lies between the directory's stated and real places.
   const uint64_t nStart = place.nEndPos - place.nSize;
   const uint64_t nShift = nStart - place.nOffset;
+  // A file that is an archive from its first byte has no stub: a directory that
+  // counts from further on is that of an archive stored inside one of its entries,
+  // and the file's own is lost (cut off, or damaged).
+  if (nShift > 0 && StartsWithLocalHeader(readAt)) return kCentralMissing;
   nDirectoryStart = nStart;
+  // An empty archive is an end record alone. One of no entries behind local headers
+  // (appended to an archive, or written by a tool that lost count) is not believed.
+  if (place.nCount == 0 && LocalSignatureBefore(readAt, nStart)) return kCentralDamaged;
 
+  // Room for the records the count gives, as many as the directory can hold, and at
+  // most what a hostile count may make the reader set aside for nothing; a larger
+  // directory grows from there as it reads.
+  constexpr uint64_t kMaxReserved = 1u << 22;
+  pEntries->reserve(static_cast<size_t>(std::min({place.nCount, place.nSize / kCentralFixedSize, kMaxReserved})));
   // Record by record, so that a directory claiming more than it holds costs nothing.
   unsigned char fixed[kCentralFixedSize];
   std::vector<unsigned char> name, extra;
@@ -188,25 +247,10 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
     if (nRecord > place.nSize - nPos || !ReadRecordFields(readAt, nStart + nPos, fixed, &name, &extra)) break;
     uint64_t nOffset = 0;
     if (!LocalOffsetOf(fixed, extra.data(), extra.size(), &nOffset)) return kCentralDamaged;
-    const NameKey key =
-        KeyOf(NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size()));
-    LocalHeader sizes;
-    sizes.nPackedSize = Le32(fixed + 20);
-    sizes.nSize = Le32(fixed + 24);
-    ApplyZip64Extra(sizes, extra.data(), extra.size());
     CentralEntry entry;
-    entry.nNameBytes = key.nBytes;
-    entry.nUnicode = key.nUnicode;
-    entry.bUnicodePath = key.bUnicodePath;
     entry.nLocalOffset =
         nOffset > 0xFFFFFFFFu - nShift ? 0xFFFFFFFFu : static_cast<uint32_t>(nOffset + nShift);
     entry.nRecordPos = static_cast<uint32_t>(nStart + nPos);
-    entry.nCrc = Le32(fixed + 16);
-    entry.nPackedSize = sizes.nPackedSize;
-    entry.nSize = sizes.nSize;
-    entry.nFlags = Le16(fixed + 8);
-    entry.nMethod = Le16(fixed + 10);
-    entry.bLink = IsUnixHost(Le16(fixed + 4)) && ((Le32(fixed + 38) >> 16) & 0170000) == 0120000;
     pEntries->push_back(entry);
     nPos += nRecord;
   }
@@ -215,12 +259,38 @@ CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileL
   return CountHolds(place, pEntries->size()) ? kCentralWhole : kCentralDamaged;
 }
 
+namespace {
+
+// The record at entry's place, whole: its fixed part, name and extra fields.
+bool ReadRecord(const ReadAtFunction& readAt, const CentralEntry& entry, unsigned char* pFixed,
+                std::vector<unsigned char>* pName, std::vector<unsigned char>* pExtra) {
+  return readAt(entry.nRecordPos, pFixed, kCentralFixedSize) == kCentralFixedSize &&
+         Le32(pFixed) == kCentralSignature && ReadRecordFields(readAt, entry.nRecordPos, pFixed, pName, pExtra);
+}
+
+}  // namespace
+
+bool ReadCentralRecord(const ReadAtFunction& readAt, const CentralEntry& entry, CentralRecord* pRecord) {
+  unsigned char fixed[kCentralFixedSize];
+  std::vector<unsigned char> name, extra;
+  if (!ReadRecord(readAt, entry, fixed, &name, &extra)) return false;
+  pRecord->key = KeyOf(NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size()));
+  LocalHeader sizes;
+  sizes.nPackedSize = Le32(fixed + 20);
+  sizes.nSize = Le32(fixed + 24);
+  ApplyZip64Extra(sizes, extra.data(), extra.size());
+  pRecord->nCrc = Le32(fixed + 16);
+  pRecord->nPackedSize = sizes.nPackedSize;
+  pRecord->nSize = sizes.nSize;
+  pRecord->nMethod = Le16(fixed + 10);
+  pRecord->nKind = KindOf(fixed);
+  return true;
+}
+
 std::string CentralName(const ReadAtFunction& readAt, const CentralEntry& entry) {
   unsigned char fixed[kCentralFixedSize];
   std::vector<unsigned char> name, extra;
-  if (readAt(entry.nRecordPos, fixed, sizeof(fixed)) < sizeof(fixed) || Le32(fixed) != kCentralSignature ||
-      !ReadRecordFields(readAt, entry.nRecordPos, fixed, &name, &extra))
-    return std::string();
+  if (!ReadRecord(readAt, entry, fixed, &name, &extra)) return std::string();
   return NameFieldsOf(Le16(fixed + 8), name.data(), name.size(), extra.data(), extra.size()).strName;
 }
 

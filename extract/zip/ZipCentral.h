@@ -18,30 +18,30 @@
 
 namespace zipfmt {
 
-// A record as the walk needs it, small enough to keep a million of: where its local
-// header lies, where the record itself lies (its name is read again from there for
-// the log), the key of the name it gives, its flags, method, CRC and sizes (those of
-// ZIP64 taken as the local header's are), and whether it is a symbolic link made on
-// Unix. Positions have 32 bits: the reader opens no archive that large.
+// All the walk keeps of a record, for a directory of a million records: where the
+// local header it names lies, and where the record itself lies, to be read again
+// when the walk meets its entry. Positions have 32 bits: the reader opens no archive
+// that large.
 struct CentralEntry {
-  uint64_t nNameBytes;
   uint32_t nLocalOffset;  // from the file's start, whatever stub comes before the archive
   uint32_t nRecordPos;
-  uint32_t nUnicode;
-  uint32_t nCrc;
-  uint32_t nPackedSize;
-  uint32_t nSize;
-  uint16_t nFlags;
-  uint16_t nMethod;
-  bool bUnicodePath;
-  bool bLink;
-  NameKey Key() const {
-    NameKey key;
-    key.nBytes = nNameBytes;
-    key.nUnicode = nUnicode;
-    key.bUnicodePath = bUnicodePath;
-    return key;
-  }
+};
+
+// A record as the walk holds it against a local header: the key of the name it
+// gives, its CRC, sizes (those of ZIP64 taken as the local header's are) and method,
+// and what it says of the entry beside its name.
+struct CentralRecord {
+  enum : uint8_t {
+    kEncrypted = 1,
+    kLink = 2,    // a symbolic link made on Unix
+    kFolder = 4,  // a folder by its attributes, whatever its name ends in
+  };
+  NameKey key;
+  uint32_t nCrc = 0;
+  uint32_t nPackedSize = 0;
+  uint32_t nSize = 0;
+  uint16_t nMethod = 0;
+  uint8_t nKind = 0;  // of the bits above
 };
 
 enum CentralResult {
@@ -58,11 +58,17 @@ typedef std::function<size_t(uint64_t nPos, unsigned char* pBuffer, size_t nByte
 // end record is taken only where the directory it names lies where it says, right
 // before it, and not inside the comment of an earlier one that does. The directory
 // is read to its end: without ZIP64 records a count of more than 16 bits was cut to
-// them by some writers and held at 0xFFFF by others. A file of 4 GiB or more is not
-// read. *pnDirectoryStart is where the taken end record's directory begins, what
-// lies behind it being no entry's (the file's length when no end record is taken).
+// them by some writers and held at 0xFFFF by others. A directory that counts from
+// past the start of a file that begins with a local header is that of an archive
+// stored in an entry (missing: the file's own is lost), and one of no entries behind
+// a local header is damaged. A file of 4 GiB or more is not read. *pnDirectoryStart
+// is where the taken end record's directory begins, what lies behind it being no
+// entry's (the file's length when no end record is taken).
 CentralResult ReadCentralDirectory(const ReadAtFunction& readAt, uint64_t nFileLength,
                                    std::vector<CentralEntry>* pEntries, uint64_t* pnDirectoryStart = nullptr);
+
+// The record read again from its place; false when it no longer reads.
+bool ReadCentralRecord(const ReadAtFunction& readAt, const CentralEntry& entry, CentralRecord* pRecord);
 
 // The name a record gives, read again from its place; empty when it no longer reads.
 std::string CentralName(const ReadAtFunction& readAt, const CentralEntry& entry);

@@ -156,14 +156,14 @@ uint64_t KeyedHash(std::string_view s, uint64_t nTag) {
 NameKey KeyOf(const NameFields& fields) {
   NameKey key;
   key.nBytes = KeyedHash(fields.strBytes, fields.bUtf8 ? 1 : 2);
+  key.nName = static_cast<uint32_t>(KeyedHash(fields.strName, 3));
   key.bUnicodePath = fields.bUnicodePath;
-  if (fields.bUnicodePath) key.nUnicode = static_cast<uint32_t>(KeyedHash(fields.strName, 3));
   return key;
 }
 
 bool NamesDisagree(const NameKey& a, const NameKey& b) {
-  if (a.nBytes != b.nBytes) return true;
-  return a.bUnicodePath && b.bUnicodePath && a.nUnicode != b.nUnicode;
+  if (a.nName == b.nName) return false;
+  return a.nBytes != b.nBytes || (a.bUnicodePath && b.bUnicodePath);
 }
 
 bool IsForeignEncryption(const LocalHeader& header) {

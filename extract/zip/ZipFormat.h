@@ -96,20 +96,22 @@ NameFields NameFieldsOf(uint16_t nFlags, const unsigned char* pName, size_t nNam
                         size_t nExtraBytes);
 
 // The same, kept small for a directory of a million records: keyed hashes of the
-// name field with its flag and of the name taken from a Unicode Path field. The key
-// is drawn afresh for each run of the program, so that an archive cannot be made to
-// pass one name off as another.
+// name field with its flag and of the name the header finally gives (a Unicode Path
+// field's where it holds), and whether it carries such a field. The key is drawn
+// afresh for each run of the program, so that an archive cannot be made to pass one
+// name off as another.
 struct NameKey {
   uint64_t nBytes = 0;
-  uint32_t nUnicode = 0;
+  uint32_t nName = 0;
   bool bUnicodePath = false;
 };
 
 NameKey KeyOf(const NameFields& fields);
 
-// Whether two headers name an entry differently: other name bytes or UTF-8 flags, or
-// other names where both carry a Unicode Path field (a field in one header alone is
-// what some writers do).
+// Whether two headers name an entry differently. The names they finally give decide:
+// a writer may store the name field in one code page in the local header and in
+// another in the directory, with the same Unicode Path name in both. Where the name
+// fields agree, a Unicode Path field in one header alone is what some writers do.
 bool NamesDisagree(const NameKey& a, const NameKey& b);
 
 // An entry encrypted with a cipher this reader does not have: WinZip's AES

@@ -349,6 +349,9 @@ TEST_F(UnZipTest, ABombOfManyOverlappingEntriesIsOneLineNamingHowManyWereLeft) {
 TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   // The walk goes by the local headers; the directory tells what it should have met.
   m_settings.m_bOneFolderCheck = FALSE;
+  // A password asked for where a header's disagreement went unseen ends the run, and
+  // the case fails, rather than waiting for an answer.
+  m_script.CancelUnscriptedDialogs();
   // The overlapping layout of zip bombs: a.txt's data is b.txt's local entry, which
   // the central directory lists as an entry of its own. Its bytes are written once,
   // as a.txt's; a stored archive inside an archive is not such an entry.
@@ -373,8 +376,13 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   const std::string overlapped =
       listing({overlapping, Stored("b.txt", "bbbb"), Stored("c.txt", "cc")}, {0, 35, 35 + localB},
               ziptest::MakeZip({overlapping}, false) + tail.substr(localB));
-  const std::string nested =
-      ziptest::MakeZip({Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})), Stored("y.txt", "y")});
+  const std::vector<ziptest::Entry> outer = {Stored("inner.zip", ziptest::MakeZip({Stored("x.txt", "x")})),
+                                             Stored("y.txt", "y")};
+  const std::string nested = ziptest::MakeZip(outer);
+  // Cut before its directory, or inside it: the directory of the archive stored in its
+  // first entry is the only one left, and it is not the file's.
+  const std::string cutNested = ziptest::MakeZip(outer, false);
+  const std::string cutInDirectory = nested.substr(0, nested.size() - 30);
   const std::vector<ziptest::Entry> entries = {Deflated("a.txt", ziptest::Text(3000)), Stored("b.txt", "bb"),
                                                Deflated("c.txt", ziptest::Text(500, 2)), Stored("d.txt", "dddd"),
                                                Deflated("e.txt", ziptest::Text(900, 3))};
@@ -388,6 +396,9 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
   counted[counted.size() - 22 + 10] = 6;  // the end record counts one record more than there are
   std::string locked = whole;
   locked[nThird + 6] |= 1;  // d.txt's local header says it is encrypted, the directory does not
+  // An end record of no entries, behind an archive or behind local headers alone.
+  const std::string emptyEnd = ziptest::EndRecord(0, 0, 0);
+  const std::string locals = ziptest::MakeZip(entries, false);
   std::string countedFull = whole;
   countedFull[countedFull.size() - 22 + 10] = countedFull[countedFull.size() - 22 + 11] = '\xFF';
   // Every record of the directory points at one local header: one of them is the entry
@@ -439,6 +450,10 @@ TEST_F(UnZipTest, WhatTheCentralDirectoryListsAndTheWalkNeverMetIsLogged) {
       {"stub.zip", "MZ" + std::string(98, 'x') + overlapped, {"a.txt", "c.txt"},
        "[他のﾌｧｲﾙと重複(1)]->stub.zip\r\n"},
       {"nested.zip", nested, {"inner.zip", "y.txt"}, ""},
+      {"cutnested.zip", cutNested, {"inner.zip", "y.txt"}, "[書庫破損]->cutnested.zip\r\n"},
+      {"cutindirectory.zip", cutInDirectory, {"inner.zip", "y.txt"}, "[書庫破損]->cutindirectory.zip\r\n"},
+      {"appended.zip", whole + emptyEnd, all, "[書庫破損]->appended.zip\r\n"},
+      {"zerocount.zip", locals + ziptest::EndRecord(0, 0, locals.size()), all, "[書庫破損]->zerocount.zip\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -473,6 +488,13 @@ TEST_F(UnZipTest, TheDirectoryDecidesTheEntriesTheirSizesAndCrcsWhereItIsSound) 
   const std::string inner = ziptest::MakeZip({Stored("phantom.txt", "phantom")});
   std::string countedWrong = ziptest::MakeZip({Stored("real.txt", "real")});
   countedWrong[countedWrong.size() - 22 + 10] = 2;
+  // Streamed as ZIP64 writers stream: local sizes of 0xFFFFFFFF, with a ZIP64 field of
+  // zero sizes or without one, and a descriptor of 64-bit sizes.
+  std::vector<ziptest::Entry> streamed64 = {Stored("s.txt", "stored text"), Deflated("d.txt", text),
+                                            Deflated("z.txt", text)};
+  for (ziptest::Entry& e : streamed64) e.lengthAtEnd = e.zip64Descriptor = true;
+  streamed64[2].extra = ziptest::ExtraBlock(0x0001, std::string(16, '\0'));
+  streamed64[2].centralExtra = "";
   const std::vector<ziptest::Entry> apk = {Deflated("AndroidManifest.xml", text), Stored("res/a.bin", "raw")};
   const std::map<std::string, std::string> apkFiles = {
       {"AndroidManifest.xml", text}, {"res/", ""}, {"res/a.bin", "raw"}};
@@ -487,6 +509,10 @@ TEST_F(UnZipTest, TheDirectoryDecidesTheEntriesTheirSizesAndCrcsWhereItIsSound) 
       // descriptor follows its header.
       {"cutstreamed.zip", ziptest::MakeZip(streamed, false), {{"d.txt", text}, {"e.txt", ""}, {"dir/", ""}},
        "[書庫破損]->s.txt\r\n[書庫破損]->cutstreamed.zip\r\n"},
+      {"streamed64.zip", ziptest::MakeZip(streamed64), {{"s.txt", "stored text"}, {"d.txt", text}, {"z.txt", text}},
+       ""},
+      {"cutstreamed64.zip", ziptest::MakeZip({streamed64[1], streamed64[2]}, false), {{"d.txt", text}, {"z.txt", text}},
+       "[書庫破損]->cutstreamed64.zip\r\n"},
       {"crc.zip", crc, {{"a.txt", "aaaa"}, {"c.txt", "cc"}}, "[書庫破損]->b.txt\r\n"},
       {"packed.zip", packed, {{"a.txt", "aaaa"}, {"c.txt", "cc"}}, "[書庫破損]->b.txt\r\n"},
       {"method.zip", method, {{"a.txt", "aaaa"}, {"c.txt", "cc"}}, "[書庫破損]->b.txt\r\n"},
@@ -579,6 +605,49 @@ TEST_F(UnZipTest, SymbolicLinksMadeOnUnixAreNotMadeAndSaySo) {
   EXPECT_EQ(named("file.txt"), 1);
   EXPECT_EQ(named("link"), 0);
   EXPECT_EQ(Log(), "[ﾘﾝｸ未作成]->link\r\n");
+}
+
+TEST_F(UnZipTest, FoldersMarkedOnlyByTheirAttributesAreFolders) {
+  // Writers on DOS and Windows mark a folder by its attribute alone, without a trailing
+  // '/'; on Unix the mode says it. Where the host's attributes say a file, the entry
+  // is one, whatever bit its DOS attributes have.
+  m_settings.m_bOneFolderCheck = FALSE;
+  const struct {
+    const char* name;
+    uint16_t nMadeBy;
+    uint32_t nAttributes;
+    bool bFolder;
+  } cases[] = {
+      {"fat.zip", 0x0014, 0x10, true},           {"hpfs.zip", 0x0614, 0x10, true},
+      {"ntfs.zip", 0x0A14, 0x10, true},          {"infozipntfs.zip", 0x0B14, 0x30, true},
+      {"vfat.zip", 0x0E14, 0x10, true},          {"unix.zip", 0x0314, 040755u << 16, true},
+      {"unixnomode.zip", 0x0314, 0x10, true},    {"osx.zip", 0x1314, 040755u << 16 | 0x10, true},
+      {"unixfile.zip", 0x0314, 0100644u << 16 | 0x10, false}, {"fatfile.zip", 0x0014, 0x20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(OutPath(""));
+    m_job.m_context.log.Clear();
+    ziptest::Entry def = Stored("def", "");
+    def.madeBy = c.nMadeBy;
+    def.attributes = c.nAttributes;
+    std::vector<ziptest::Entry> entries = {def, Stored("after.txt", "after")};
+    if (c.bFolder) entries.insert(entries.begin() + 1, Stored("def/foo", "foo"));
+    WriteArchive(c.name, ziptest::MakeZip(entries));
+    ExtractAll(c.name);
+    const std::string folder = std::string(c.name).substr(0, strlen(c.name) - 4);
+    EXPECT_EQ(bftest::FileTree(OutPath(folder)),
+              c.bFolder ? (std::map<std::string, std::string>{{"def/", ""}, {"def/foo", "foo"}, {"after.txt", "after"}})
+                        : (std::map<std::string, std::string>{{"def", ""}, {"after.txt", "after"}}));
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(Messages().empty());
+    // Listed as a folder, under the name a folder has.
+    CUnZip reader;
+    ZipListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath(c.name)).c_str(), listing));
+    ASSERT_FALSE(listing.entries.empty());
+    EXPECT_EQ(std::string(listing.entries[0].strName), c.bFolder ? "ddef/" : "fdef");
+  }
 }
 
 TEST_F(UnZipTest, ThousandsOfEntriesTheWalkNeverMetAreNamedUpToAHundred) {
@@ -761,6 +830,73 @@ TEST_F(UnZipTest, UnicodePathFieldNamesTheEntryWhenItsCrcMatches) {
   ExtractSelected("up.zip", {"日本.txt"});
   EXPECT_EQ(FilesUnder(OutPath("")), (std::set<std::string>{"up/", "up/日本.txt"}));
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("up/日本.txt")), "e");
+}
+
+TEST_F(UnZipTest, HeadersWhoseNameFieldsDifferButWhoseUnicodePathsAgreeNameOneEntry) {
+  // The local header keeps the name in code page 437, the directory in 1252: both give
+  // café.txt through their Unicode Path fields. Where those name other files, one of
+  // the two headers is damaged.
+  m_settings.m_bOneFolderCheck = FALSE;
+  auto named = [](const std::string& local, const std::string& localUtf8, const std::string& central,
+                  const std::string& centralUtf8) {
+    ziptest::Entry e = Stored(local, "c");
+    e.extra = ziptest::UnicodePathBlock(local, localUtf8);
+    e.centralName = central;
+    e.centralExtra = ziptest::UnicodePathBlock(central, centralUtf8);
+    return e;
+  };
+  WriteArchive("cp.zip", ziptest::MakeZip({named("caf\x82.txt", "café.txt", "caf\xE9.txt", "café.txt"),
+                                           named("x\x82.txt", "xé.txt", "x\xE9.txt", "xè.txt"),
+                                           Stored("after.txt", "a")}));
+  ExtractAll("cp.zip");
+  EXPECT_EQ(bftest::FileTree(OutPath("cp")),
+            (std::map<std::string, std::string>{{"café.txt", "c"}, {"after.txt", "a"}}));
+  EXPECT_EQ(Log(), "[書庫破損]->xè.txt\r\n");
+}
+
+TEST(ZipNameKeys, TheNamesTheHeadersFinallyGiveDecideWhetherTheyAgree) {
+  struct Header {
+    std::string name;
+    bool bUtf8;
+    std::string extra;
+  };
+  auto key = [](const Header& h) {
+    const auto* pName = reinterpret_cast<const unsigned char*>(h.name.data());
+    const auto* pExtra = reinterpret_cast<const unsigned char*>(h.extra.data());
+    return zipfmt::KeyOf(zipfmt::NameFieldsOf(h.bUtf8 ? zipfmt::kFlagUtf8 : 0, pName, h.name.size(), pExtra,
+                                              h.extra.size()));
+  };
+  using ziptest::UnicodePathBlock;
+  const struct {
+    const char* what;
+    Header local, central;
+    bool bDisagree;
+  } cases[] = {
+      {"same name", {"a.txt", false, ""}, {"a.txt", false, ""}, false},
+      {"other names", {"a.txt", false, ""}, {"b.txt", false, ""}, true},
+      {"the same name in UTF-8 and code page 932", {"表.txt", true, ""}, {"\x95\x5C.txt", false, ""}, false},
+      {"other name fields, one Unicode Path name",
+       {"caf\x82.txt", false, UnicodePathBlock("caf\x82.txt", "café.txt")},
+       {"caf\xE9.txt", false, UnicodePathBlock("caf\xE9.txt", "café.txt")}, false},
+      {"other name fields, other Unicode Path names",
+       {"caf\x82.txt", false, UnicodePathBlock("caf\x82.txt", "café.txt")},
+       {"caf\xE9.txt", false, UnicodePathBlock("caf\xE9.txt", "cafè.txt")}, true},
+      {"one name field, a Unicode Path field in one header alone",
+       {"caf\x82.txt", false, UnicodePathBlock("caf\x82.txt", "café.txt")}, {"caf\x82.txt", false, ""}, false},
+      {"one name field, other Unicode Path names",
+       {"caf\x82.txt", false, UnicodePathBlock("caf\x82.txt", "café.txt")},
+       {"caf\x82.txt", false, UnicodePathBlock("caf\x82.txt", "cafè.txt")}, true},
+      {"other name fields, a Unicode Path field in one header alone",
+       {"caf\x82.txt", false, UnicodePathBlock("caf\x82.txt", "café.txt")}, {"caf\xE9.txt", false, ""}, true},
+      {"a Unicode Path field bound to another name field",
+       {"a.txt", false, UnicodePathBlock("a.txt", "c.txt")}, {"b.txt", false, UnicodePathBlock("a.txt", "c.txt")},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(zipfmt::NamesDisagree(key(c.local), key(c.central)), c.bDisagree);
+    EXPECT_EQ(zipfmt::NamesDisagree(key(c.central), key(c.local)), c.bDisagree);
+  }
 }
 
 TEST_F(UnZipTest, UnicodePathFieldOfAnUnknownVersionIsPassedOver) {

@@ -21,12 +21,16 @@ struct Entry {
   uint16_t method = 8;
   std::string password;    // non-empty: traditional encryption
   bool lengthAtEnd = false;  // sizes and CRC in a data descriptor after the data
+  bool zip64Descriptor = false;  // and, as ZIP64 streams them, local sizes of 0xFFFFFFFF and 64-bit ones after
   bool utf8Flag = false;
   uint16_t dosTime = 0x6000;  // 12:00:00
   uint16_t dosDate = 0x5921;  // 2024-09-01
   std::string extra;          // the extra field, in the local and the central header
   std::optional<std::string> centralExtra;  // the central header's, where it differs
   std::optional<uint32_t> unixMode;         // made on Unix, with this mode
+  std::optional<std::string> centralName;   // the central header's name field, where it differs
+  std::optional<uint16_t> madeBy;           // the central header's host and version, where not MS-DOS's
+  std::optional<uint32_t> attributes;       // the central header's external attributes, where set
   // Header fields as written, when a test wants them wrong.
   std::optional<uint32_t> packedSize, size, crc;
   std::optional<uint16_t> methodField;
@@ -108,20 +112,23 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     const uint32_t packedSize = e.packedSize.value_or(static_cast<uint32_t>(packed.size()));
     const uint32_t size = e.size.value_or(static_cast<uint32_t>(e.data.size()));
     const uint32_t crcField = e.crc.value_or(crc);
+    const uint32_t streamedSize = e.zip64Descriptor ? 0xFFFFFFFFu : 0;
     Put32(header, e.lengthAtEnd ? 0 : crcField);
-    Put32(header, e.lengthAtEnd ? 0 : packedSize);
-    Put32(header, e.lengthAtEnd ? 0 : size);
+    Put32(header, e.lengthAtEnd ? streamedSize : packedSize);
+    Put32(header, e.lengthAtEnd ? streamedSize : size);
     Put16(header, static_cast<uint32_t>(e.name.size()));
     Put16(header, static_cast<uint32_t>(e.extra.size()));
     out += "PK\x03\x04" + header + e.name + e.extra + packed;
     if (e.lengthAtEnd) {
       out += "PK\x07\x08";
       Put32(out, crcField);
-      Put32(out, packedSize);
-      Put32(out, size);
+      for (const uint32_t field : {packedSize, size}) {
+        Put32(out, field);
+        if (e.zip64Descriptor) Put32(out, 0);
+      }
     }
     std::string c = "PK\x01\x02";
-    Put16(c, e.unixMode ? 0x0314 : 20);
+    Put16(c, e.madeBy.value_or(e.unixMode ? 0x0314 : 20));
     Put16(c, 20);
     Put16(c, flags);
     Put16(c, e.methodField.value_or(e.method));
@@ -131,14 +138,15 @@ inline std::string MakeZip(const std::vector<Entry>& entries, bool centralDirect
     Put32(c, packedSize);
     Put32(c, size);
     const std::string centralExtra = e.centralExtra.value_or(e.extra);
-    Put16(c, static_cast<uint32_t>(e.name.size()));
+    const std::string centralName = e.centralName.value_or(e.name);
+    Put16(c, static_cast<uint32_t>(centralName.size()));
     Put16(c, static_cast<uint32_t>(centralExtra.size()));
     Put16(c, 0);
     Put16(c, 0);
     Put16(c, 0);
-    Put32(c, e.unixMode ? *e.unixMode << 16 : !e.name.empty() && e.name.back() == '/' ? 0x10 : 0);
+    Put32(c, e.attributes.value_or(e.unixMode ? *e.unixMode << 16 : !e.name.empty() && e.name.back() == '/' ? 0x10 : 0));
     Put32(c, offset);
-    central += c + e.name + centralExtra;
+    central += c + centralName + centralExtra;
   }
   if (centralDirectory) {
     const uint32_t cdOffset = static_cast<uint32_t>(out.size());

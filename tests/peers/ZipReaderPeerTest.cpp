@@ -152,11 +152,16 @@ TEST(ZipReaderPeer, ArchivesWhoseDirectoryAloneTellsTheirEntriesComeOutAs7zzGive
       dir.PosixPath("archives/app.apk"),
       ziptest::MakeZip({Deflated("AndroidManifest.xml", text), Stored("res/raw/a.bin", "raw")}, true, ziptest::Filler(6)));
   bftest::WriteFileBytes(dir.PosixPath("archives/empty.zip"), "PK\x05\x06" + std::string(18, '\0'));
+  // A folder made on MS-DOS, marked by its attribute alone.
+  ziptest::Entry folder = Stored("def", "");
+  folder.attributes = 0x10;
+  bftest::WriteFileBytes(dir.PosixPath("archives/dosfolder.zip"),
+                         ziptest::MakeZip({folder, Stored("def/foo", "foo"), Stored("after.txt", "after")}));
 
   auto tree = [](const std::string& posix) {
     return fs::exists(posix) ? FileTree(posix) : std::map<std::string, std::string>();
   };
-  for (const char* name : {"streamed.zip", "commented.zip", "app.apk", "empty.zip"}) {
+  for (const char* name : {"streamed.zip", "commented.zip", "app.apk", "empty.zip", "dosfolder.zip"}) {
     SCOPED_TRACE(name);
     const std::string stem = std::string(name).substr(0, strlen(name) - 4);
     ASSERT_EQ(RunQuiet("7zz x -y -bd -o" + Quote(dir.PosixPath("peer/" + stem)) + " " +
