@@ -25,10 +25,11 @@ constexpr size_t kMaxPreviewTableCells = 200000;
 // Elements of the page as written out, those the parser adds among them;
 // past the count, text only.
 constexpr size_t kMaxPreviewElements = 16000;
-// The parser's memory for one page: a page whose tree would take more (the
-// parser copies open formatting elements for every piece of text after
-// them) is cut to a shorter beginning.
-constexpr size_t kMaxPreviewParseBytes = 32 * 1024 * 1024;
+// The parser's memory for one page, some times what the tree of a page
+// within the cut takes: a page whose tree would take more (the parser copies
+// open formatting elements for every piece of text after them) is cut to a
+// shorter beginning.
+constexpr size_t kMaxPreviewParseBytes = 16 * 1024 * 1024;
 
 // Rewrites a page (UTF-8) as its tree within the bounds above: scripts,
 // comments, templates and drawings left out, what the tree keeps written
