@@ -149,11 +149,12 @@ const char* AttributeValue(const GumboElement& el, const char* name) {
   return attr != nullptr ? attr->value : nullptr;
 }
 
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
 // A span as the renderer reads it (atoi), within 1 and the most.
 int SpanOf(const char* value, int most) {
   if (value == nullptr) return 1;
-  while (*value == ' ' || *value == '\t' || *value == '\n' || *value == '\r' || *value == '\f' || *value == '\v')
-    value++;
+  while (IsBlankChar(*value)) value++;
   bool bNegative = false;
   if (*value == '+' || *value == '-') bNegative = *value++ == '-';
   long long n = 0;
@@ -230,20 +231,19 @@ std::string CShapeWriter::Write(const GumboOutput& output) {
 void CShapeWriter::Doctype(const GumboDocument& doc) {
   // As the page wrote it, so that the renderer's parser takes the same mode;
   // a quote inside could not be written back.
-  auto quoted = [](const char* text) {
+  auto kept = [](const char* text, bool bBlanks) {
     std::string s;
-    for (const char* p = text; *p != '\0'; p++)
-      if (*p != '"' && *p != '>') s += *p;
-    return "\"" + s + "\"";
+    for (const char* p = text; p != nullptr && *p != '\0'; p++)
+      if (*p != '"' && *p != '>' && (bBlanks || !IsBlankChar(*p))) s += *p;
+    return s;
   };
-  m_out += "<!DOCTYPE ";
-  for (const char* p = doc.name; *p != '\0'; p++)
-    if (*p != '>' && *p != ' ') m_out += *p;
-  if (*doc.public_identifier != '\0') {
-    m_out += " PUBLIC " + quoted(doc.public_identifier);
-    if (*doc.system_identifier != '\0') m_out += " " + quoted(doc.system_identifier);
-  } else if (*doc.system_identifier != '\0') {
-    m_out += " SYSTEM " + quoted(doc.system_identifier);
+  m_out += "<!DOCTYPE " + kept(doc.name, false);
+  const std::string publicId = kept(doc.public_identifier, true), systemId = kept(doc.system_identifier, true);
+  if (!publicId.empty()) {
+    m_out += " PUBLIC \"" + publicId + "\"";
+    if (!systemId.empty()) m_out += " \"" + systemId + "\"";
+  } else if (!systemId.empty()) {
+    m_out += " SYSTEM \"" + systemId + "\"";
   }
   m_out += ">";
 }

@@ -206,6 +206,7 @@ TEST(PageShapeTest, OrdinaryPagesAreWrittenBackAsTheyWere) {
       {"a span of nothing", "<table><tr><td colspan=0 rowspan=-3>x</table>", "<td>x</td>"},
       {"the page's doctype", "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><p>x",
        "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\"><html>"},
+      {"a doctype of no name", "<!doctype><p>x", "<!DOCTYPE ><html>"},
       {"scripts and comments left out", "<p>a<script>document.write('<b>')</script><!-- c -->b</p>", "<p>ab</p>"},
       {"a plaintext's text as it shows", "<plaintext><b>&amp;", "<pre>&lt;b&gt;&amp;amp;</pre>"},
       {"names of elements the parser does not know", "<my-box Data-X=1>x</my-box>", "<my-box data-x=\"1\">x</my-box>"},
