@@ -1,6 +1,6 @@
 // A page of arbitrary bytes laid out by litehtml and drawn through the web
-// view's painter, as selecting a hostile .html file would: it must show
-// something or nothing, never crash. The input's parts after the first (split
+// view's painter, as selecting a hostile .html file would, within the
+// preview's bounds: it must show something or nothing, never crash. The input's parts after the first (split
 // at lines "--") are what the page may name: a local page's style sheets and
 // pictures a.css, b.css, c.css and d.css in its folder, and a fetched page's
 // for whatever address it names, chosen by the address (the whole input when
@@ -20,7 +20,9 @@
 #include <windows.h>
 #include <wingdi.h>
 
+#include "LayoutWork.h"
 #include "PageResources.h"
+#include "PageShape.h"
 #include "PageText.h"
 #include "ResourceCollector.h"
 #include "WebFetch.h"
@@ -29,15 +31,6 @@
 
 namespace {
 
-litehtml::context* Context() {
-  static litehtml::context* context = [] {
-    auto* c = new litehtml::context;
-    c->load_master_stylesheet(web::kDefaultPageStyle);
-    return c;
-  }();
-  return context;
-}
-
 void Draw(const std::string& text, web::CWebPainter& painter) {
   static HDC hdc = [] {
     HDC dc = ::CreateCompatibleDC(NULL);
@@ -45,7 +38,8 @@ void Draw(const std::string& text, web::CWebPainter& painter) {
     return dc;
   }();
   painter.SetClientSize(200, 200);
-  litehtml::document::ptr doc = litehtml::document::createFromString(text.c_str(), &painter, Context());
+  bool bCut = false;
+  litehtml::document::ptr doc = web::PreviewDocument(text, &painter, &bCut);
   if (!doc) return;
   doc->render(200);
   litehtml::position clip(0, 0, 200, 200);
@@ -105,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   };
   const std::string pageUrl = "http://h.example/site/page.html";
+  std::string shown = text;  // what the preview lays out, and so names
+  web::PreviewPage(&shown);
   web::CWebPainter painter(web::CPageResources::ForFetchedPage(
-      pageUrl, web::CPageResources::ReaderOf(web::FetchPageResources(text, pageUrl, fetch))));
+      pageUrl, web::CPageResources::ReaderOf(web::FetchPageResources(shown, pageUrl, fetch))));
   Draw(text, painter);
   return 0;
 }

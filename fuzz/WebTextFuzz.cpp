@@ -12,6 +12,7 @@
 
 #include "InternetShortcut.h"
 #include "PageResources.h"
+#include "PageShape.h"
 #include "PageText.h"
 #include "WebFetch.h"
 #include "WebLinks.h"
@@ -31,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bCut == (shown.size() == text.size()) || shown.size() > web::kMaxPreviewPageBytes ||
       text.compare(0, shown.size(), shown) != 0 || !bfwin::IsValidUtf8(shown))
     abort();
+
+  // The same page shaped within the preview's bounds: still valid UTF-8, and
+  // said to be cut wherever the cut said so.
+  std::string shaped = text;
+  if ((web::PreviewPage(&shaped) == false && bCut) || !bfwin::IsValidUtf8(shaped)) abort();
 
   const std::string sheet = web::StyleSheetTextAsUtf8(rest, web::CharsetOfContentType(head));
   if (!bfwin::IsValidUtf8(sheet) || sheet.find('\0') != std::string::npos) abort();

@@ -19,8 +19,8 @@ packages=(
   # RAR decryption (nettle) and RAR 5 entries' BLAKE2sp check values (libb2)
   nettle-dev libb2-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libopenjp2-7-dev
-  # the web view: pages laid out by litehtml, web addresses fetched with libcurl
-  liblitehtml-dev libcurl4-openssl-dev
+  # the web view: pages read by gumbo and laid out by litehtml, web addresses fetched with libcurl
+  liblitehtml-dev libgumbo-dev libcurl4-openssl-dev
   # the faces the program asks for
   fontconfig fonts-ipafont-gothic fonts-liberation
   # peers for interop checks

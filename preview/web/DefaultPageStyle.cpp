@@ -60,4 +60,13 @@ colgroup { display: table-column-group; }
 textarea, select, button, input { display: inline-block; }
 )CSS";
 
+litehtml::context* PageContext() {
+  static litehtml::context* const context = [] {
+    auto* c = new litehtml::context;  // kept for the pages the program shows until it ends
+    c->load_master_stylesheet(kDefaultPageStyle);
+    return c;
+  }();
+  return context;
+}
+
 }  // namespace web

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ximage.h"
@@ -464,6 +465,46 @@ DWORD PictureFormatOf(const std::string& b) {
   return CXIMAGE_FORMAT_UNKNOWN;
 }
 
+// Japanese and Chinese are written without blanks between words: a line may
+// break between any two of their characters, as in browsers, except before
+// the marks that close a phrase or lengthen a sound and after an opening
+// bracket. litehtml breaks only at blanks and between kanji, so that a line
+// of kana ran past the page's right edge.
+bool IsWrittenWithoutBlanks(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool StaysWithTheCharacterBefore(char32_t c) {
+  static const char32_t kMarks[] = {
+      0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x3041, 0x3043,
+      0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x309B, 0x309C, 0x309D, 0x309E, 0x30A1,
+      0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC,
+      0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF61, 0xFF63,
+      0xFF64, 0xFF65, 0xFF70, 0xFF9E, 0xFF9F};
+  return (c >= 0xFF67 && c <= 0xFF6F) || std::find(std::begin(kMarks), std::end(kMarks), c) != std::end(kMarks);
+}
+
+bool StaysWithTheCharacterAfter(char32_t c) {
+  static const char32_t kOpening[] = {0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x3014, 0xFF08, 0xFF3B, 0xFF5B, 0xFF62};
+  return std::find(std::begin(kOpening), std::end(kOpening), c) != std::end(kOpening);
+}
+
+// The character at text[i] and its length in bytes; a byte that begins none
+// stands for itself.
+char32_t Utf8At(const char* text, size_t* pLength) {
+  const auto b = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = b(0);
+  size_t n = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+  for (size_t i = 1; i < n; i++)
+    if ((b(i) & 0xC0) != 0x80) n = 1;
+  *pLength = n;
+  if (n == 1) return lead;
+  char32_t c = lead & (0x7F >> n);
+  for (size_t i = 1; i < n; i++) c = (c << 6) | (b(i) & 0x3F);
+  return c;
+}
+
 }  // namespace
 
 CWebPainter::CWebPainter(const std::string& pageFolder)
@@ -730,6 +771,32 @@ void CWebPainter::transform_text(litehtml::tstring& text, litehtml::text_transfo
   } else if (tt == litehtml::text_transform_capitalize) {
     if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
   }
+}
+
+void CWebPainter::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                             const std::function<void(const litehtml::tchar_t*)>& on_space) {
+  std::string word;
+  bool bBreakAfter = false;  // a line may break after the last character of the word
+  bool bNoBreakAfter = false;
+  for (size_t i = 0, n = 0; text[i] != '\0'; i += n) {
+    const char32_t c = Utf8At(text + i, &n);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      if (!word.empty()) on_word(word.c_str());
+      word.clear();
+      on_space(std::string(1, static_cast<char>(c)).c_str());
+      bBreakAfter = bNoBreakAfter = false;
+      continue;
+    }
+    const bool bWithoutBlanks = IsWrittenWithoutBlanks(c);
+    if (!word.empty() && (bWithoutBlanks || bBreakAfter) && !bNoBreakAfter && !StaysWithTheCharacterBefore(c)) {
+      on_word(word.c_str());
+      word.clear();
+    }
+    word.append(text + i, n);
+    bBreakAfter = bWithoutBlanks;
+    bNoBreakAfter = StaysWithTheCharacterAfter(c);
+  }
+  if (!word.empty()) on_word(word.c_str());
 }
 
 void CWebPainter::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {

@@ -73,6 +73,8 @@ public:
                                                     const std::shared_ptr<litehtml::document>& doc) override;
   void get_media_features(litehtml::media_features& media) const override;
   void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+  void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                  const std::function<void(const litehtml::tchar_t*)>& on_space) override;
 
 private:
   struct Picture {
@@ -98,5 +100,8 @@ private:
 // The style every page starts from: what a browser gives each element before
 // the page's own rules.
 extern const char kDefaultPageStyle[];
+
+// The renderer's context with that style, made when the first page is shown.
+litehtml::context* PageContext();
 
 }  // namespace web

@@ -9,8 +9,10 @@
 
 #include <litehtml.h>
 
+#include "LayoutWork.h"
 #include "MhtmlPage.h"
 #include "PageResources.h"
+#include "PageShape.h"
 #include "PageText.h"
 #include "ResourceCollector.h"
 #include "WebFetch.h"
@@ -66,7 +68,7 @@ UINT FetchThread(LPVOID pParam) {
     if (job->page.finalUrl.empty()) job->page.finalUrl = job->url;
     // What the preview will lay out, and so names.
     std::string shown = job->text;
-    web::CutPageForPreview(&shown);
+    web::PreviewPage(&shown);
     job->resources = web::FetchPageResources(
         shown, job->page.finalUrl, [&fetcher](const std::string& address, web::PageResource* pResource) {
           web::FetchedPage got = fetcher.FetchResource(address);
@@ -99,9 +101,6 @@ PageKind PageKindOf(const std::string& path) {
 }  // namespace
 
 struct CWebView::Impl {
-  // Made with the first page: a view that never shows one (most runs) never
-  // loads the page renderer.
-  std::unique_ptr<litehtml::context> context;
   std::shared_ptr<web::CWebPainter> painter;
   litehtml::document::ptr doc;
   std::string pageFolder, pageUrl;
@@ -110,14 +109,6 @@ struct CWebView::Impl {
   int nPageHeight = 0;
   std::shared_ptr<FetchJob> job;
   UINT nFetches = 0;
-
-  litehtml::context* Context() {
-    if (!context) {
-      context = std::make_unique<litehtml::context>();
-      context->load_master_stylesheet(web::kDefaultPageStyle);
-    }
-    return context.get();
-  }
 
   void DropPage() {
     doc.reset();
@@ -237,7 +228,6 @@ LRESULT CWebView::OnPageFetched(WPARAM wParam, LPARAM) {
 
 void CWebView::ShowPage(std::string utf8, web::CPageResources resources, const std::string& pageFolder,
                         const std::string& pageUrl) {
-  const bool bCut = web::CutPageForPreview(&utf8);
   m_p->DropPage();
   m_p->strStatus.Empty();
   m_p->pageFolder = pageFolder;
@@ -247,15 +237,20 @@ void CWebView::ShowPage(std::string utf8, web::CPageResources resources, const s
   CRect rc;
   GetClientRect(&rc);
   m_p->painter->SetClientSize(rc.Width(), rc.Height());
-  m_p->doc = litehtml::document::createFromString(utf8.c_str(), m_p->painter.get(), m_p->Context());
+  BuildPage(utf8);
   utf8 = std::string();
+  SetWindowText(m_p->painter->Title().c_str());
+  Layout();
+  Invalidate();
+}
+
+void CWebView::BuildPage(const std::string& page) {
+  bool bCut = false;
+  m_p->doc = web::PreviewDocument(page, m_p->painter.get(), &bCut);
   // The elements the cut left open are closed by now: the line goes after
   // the last of the page's own.
   if (litehtml::element::ptr body = bCut && m_p->doc->root() ? m_p->doc->root()->select_one("body") : nullptr)
     m_p->doc->append_children_from_string(*body, kPageCutLine);
-  SetWindowText(m_p->painter->Title().c_str());
-  Layout();
-  Invalidate();
 }
 
 void CWebView::ShowStatus(const CString& strText) {

@@ -61,6 +61,8 @@ private:
   // where it was cut.
   void ShowPage(std::string utf8, web::CPageResources resources, const std::string& pageFolder,
                 const std::string& pageUrl);
+  // The document of the page's text, within the preview's bounds.
+  void BuildPage(const std::string& page);
   // A page from this machine: a web page, a page saved whole, or an XML document.
   void ShowLocalPage(const std::string& path);
   void ShowStatus(const CString& strText);

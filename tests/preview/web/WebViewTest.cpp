@@ -754,14 +754,26 @@ TEST_F(WebViewTest, APageTooLongForAPreviewShowsItsBeginningAndSaysWhereItEnds) 
   std::string page = "<html><head><title>長いﾍﾟｰｼﾞ</title></head><body style=\"margin:0\">";
   for (size_t i = 0; i < kRows; i++) page += "<div style=\"height:1px;overflow:hidden\">x</div>";
   page += "<div style=\"background-color:#ff0000;height:20px\"></div></body></html>";
+  m_view.MoveWindow(0, 0, 180, 240);  // as narrow as the preview pane may be
   ShowLocal("long.html", page);
   EXPECT_EQ("長いﾍﾟｰｼﾞ", Text());
   EXPECT_LT(m_view.GetPageHeight(), static_cast<int>(kRows)) << "the rows past the cut are not laid out";
   m_view.SendMessage(WM_KEYDOWN, VK_END, 0);
   auto pic = Picture("web-page-cut");
   ASSERT_TRUE(pic);
-  EXPECT_GT(Find(pic, RGB(0xff, 0xff, 0xe1)).Height(), 10) << "the line that says so";
+  const CRect line = Find(pic, RGB(0xff, 0xff, 0xe1));
+  EXPECT_GT(line.Height(), 10) << "the line that says so";
   EXPECT_EQ(INT_MAX, Find(pic, kRed).left);
+  // Wider than the pane, its text wraps inside its box instead of running
+  // past the pane's edge.
+  CRect client;
+  m_view.GetClientRect(&client);  // the scroll bar's arrows are drawn in black too
+  int textRight = INT_MIN;
+  for (int y = std::max<int>(line.top, 0); y < line.bottom; y++)
+    for (int x = 0; x < client.right; x++)
+      if (bfwin::ColorFromPixel(pic->Pixel(x, y)) == RGB(0, 0, 0)) textRight = std::max(textRight, x);
+  EXPECT_GT(textRight, line.left) << "the line's text";
+  EXPECT_LT(textRight, line.right - 4) << "within the box's padding";
 
   // A page within the bounds shows whole, without the line.
   ShowLocal("short.html", "<html><body style=\"margin:0\"><div style=\"background-color:#ff0000;height:20px\"></div></body></html>");
