@@ -23,8 +23,11 @@
 #include "bftest/testing.h"
 #include "cab/CabCompress.h"
 #include "cab/UnCab.h"
+#include "ConfigCompOptEx.h"
+#include "external/ExternalCompress.h"
 #include "lzh/LzhCompress.h"
 #include "lzh/UnLzh.h"
+#include "sevenzip/Un7z.h"
 #include "tar/BZip2Compress.h"
 #include "tar/GzipCompress.h"
 #include "tar/TarCompress.h"
@@ -51,7 +54,9 @@ using bftest::Quote;
 using bftest::RunTool;
 
 // The formats, each with its writer and our reader.
-enum Kind { kZip, kLzh, kCab, kTar, kTgz, kTbz, kGz, kBz2, kBase64, kMime, kUue, kXxe, kBinHex };
+// 7z and ZIP[7z] archives are 7-Zip's own bytes: they are read back by our reader,
+// which runs 7-Zip, and by the other peers.
+enum Kind { kZip, kLzh, kCab, kTar, kTgz, kTbz, kGz, kBz2, kBase64, kMime, kUue, kXxe, kBinHex, k7z, k7zZip };
 
 // A peer's command, run inside the folder it extracts into, with ARCHIVE replaced.
 // A peer of a one-file format (bOneFile) writes the file on its standard output,
@@ -101,6 +106,8 @@ const FormatPeers kFormats[] = {
     {kUue, ".uue", true, {{"uudecode", "uudecode ARCHIVE"}, {"uudeview", "uudeview -i -q ARCHIVE"}}},
     {kXxe, ".xxe", true, {{"uudeview", "uudeview -i -q ARCHIVE"}}},
     {kBinHex, ".hqx", true, {{"hexbin", "hexbin -d ARCHIVE && for f in *.data; do mv \"$f\" \"${f%.data}\"; done", false, false}}},
+    {k7z, ".7z", false, kArchivePeers},
+    {k7zZip, ".zip", false, With(kArchivePeers, {{"unzip", "unzip -q ARCHIVE"}})},
 };
 
 const FormatPeers& FormatOf(Kind kind) {
@@ -164,6 +171,17 @@ std::vector<WriterCase> WriterCases() {
   }
   for (short n : {1, 2})
     cases.push_back({"BinHex sign " + std::to_string(n), kBinHex, [n](bftest::JobSettings& s) { s.m_nBinHexSign = n; }});
+  for (short nMode : {1, 2}) {
+    bftest::JobSettings settings;
+    for (const CommandTemplate& t : CConfigCompOptEx::CommandTemplatesOf(nMode, settings)) {
+      const CString strCommand = t.strCommand;
+      cases.push_back({std::string(nMode == 1 ? "7z " : "ZIP[7z] ") + std::string(t.strName), nMode == 1 ? k7z : k7zZip,
+                       [nMode, strCommand](bftest::JobSettings& s) {
+                         s.m_n7zMode = nMode;
+                         s.m_str7zCommand = strCommand;
+                       }});
+    }
+  }
   return cases;
 }
 
@@ -222,6 +240,8 @@ const PeerLimit kPeerLimits[] = {
     // cabextract, gcab, bsdtar, 7-Zip and our reader all take.
     {"unar", "CAB LZX", "text"},
     {"unar", "CAB LZX", "mixed"},
+    // unar's x86 filter gives a wrong checksum for 7-Zip's own BCJ archive of one byte.
+    {"unar", "7z BCJ(", "one"},
 };
 
 bool PeerCannotRead(const Peer& peer, const std::string& strCase, const std::string& input) {
@@ -274,6 +294,8 @@ protected:
       case kUue: { CUueEncoder w; nResult = Flags(w).CompressEachFile(&m_settings, names.data(), n); break; }
       case kXxe: { CXxeEncoder w; nResult = Flags(w).CompressEachFile(&m_settings, names.data(), n); break; }
       case kBinHex: { CBinHexEncoder w; nResult = Flags(w).CompressEachFile(&m_settings, names.data(), n); break; }
+      case k7z:
+      case k7zZip: { C7zCompress w; nResult = Flags(w).CompressAll(&m_settings, names.data(), n, 3); break; }
     }
     for (const auto& e : fs::directory_iterator(out)) outputs->push_back(e.path().string());
     return nResult;
@@ -285,7 +307,9 @@ protected:
     CRunContext context;
     context.OverwriteAll = 1;
     switch (kind) {
-      case kZip: return ReadWith<CUnZip>(folder, name, out, context);
+      case kZip:
+      case k7zZip: return ReadWith<CUnZip>(folder, name, out, context);
+      case k7z: return ReadWith<CUn7z>(folder, name, out, context);
       case kLzh: return ReadWith<CUnLzh>(folder, name, out, context);
       case kCab: return ReadWith<CUnCab>(folder, name, out, context);
       case kTar: return ReadWith<CUnTar>(folder, name, out, context);
@@ -378,13 +402,13 @@ TEST_P(WriterRoundTripPeerTest, EveryLevelOfEveryInputReadsBackEverywhere) {
 
 std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
   const char* const names[] = {"Zip", "Lzh", "Cab",    "Tar",  "Tgz", "Tbz", "Gz",
-                               "Bz2", "Base64", "Mime", "Uue", "Xxe", "BinHex"};
+                               "Bz2", "Base64", "Mime", "Uue", "Xxe", "BinHex", "SevenZip", "SevenZipZip"};
   return names[info.param];
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterRoundTripPeerTest,
                          ::testing::Values(kZip, kLzh, kCab, kTar, kTgz, kTbz, kGz, kBz2, kBase64, kMime, kUue, kXxe,
-                                           kBinHex),
+                                           kBinHex, k7z, k7zZip),
                          KindName);
 
 }  // namespace
