@@ -1,8 +1,9 @@
-// Every writer that makes its own bytes, at every level, method and window it
-// offers, over the inputs that reach the edges of its codec: noise, text, both in
-// one folder, noise at the 64 KiB boundaries, an empty file, one byte and an empty
-// folder. Each archive is read back by our reader and by each peer that reads the
-// format, and must give back the same names and bytes.
+// Every writer, at every level, method, window and option that changes its bytes
+// (ZIP encryption too, and each 7z and ZIP[7z] template), over the inputs that reach
+// the edges of its codec: noise, text, both in one folder, noise at the 64 KiB
+// boundaries, an empty file, one byte and an empty folder. Each archive is read back
+// by our reader and by each peer that reads the format, and must give back the same
+// names and bytes.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "../compress/WriterTestFixture.h"
+#include "../compress/ZipTestSupport.h"
 #include "AppSettings.h"
 #include "ArchiveJob.h"
 #include "JobStart.h"
@@ -82,13 +84,20 @@ const std::vector<Peer> kTarPeers = {{"7zz", "7zz x -so ARCHIVE | 7zz x -si -tta
                                      {"bsdtar", "bsdtar -xf ARCHIVE"},
                                      {"unar", "unar -q -D ARCHIVE"}};
 
+// Each is given the password of the encrypted cases; an archive without one ignores it.
+const char kPassword[] = "Tr0ub4dor";
+const std::vector<Peer> kZipPeers = {{"7zz", "7zz x -y -pTr0ub4dor ARCHIVE"},
+                                     {"bsdtar", "bsdtar --passphrase Tr0ub4dor -xf ARCHIVE"},
+                                     {"unar", "unar -q -D -p Tr0ub4dor ARCHIVE"},
+                                     {"unzip", "unzip -q -P Tr0ub4dor ARCHIVE"}};
+
 std::vector<Peer> With(std::vector<Peer> peers, std::vector<Peer> more) {
   peers.insert(peers.end(), more.begin(), more.end());
   return peers;
 }
 
 const FormatPeers kFormats[] = {
-    {kZip, ".zip", false, With(kArchivePeers, {{"unzip", "unzip -q ARCHIVE"}})},
+    {kZip, ".zip", false, kZipPeers},
     {kLzh, ".lzh", false, With(kArchivePeers, {{"lhasa", "lhasa xq ARCHIVE"}, {"jlha", "jlha xq ARCHIVE"}})},
     {kCab, ".cab", false, With(kArchivePeers, {{"cabextract", "cabextract -q ARCHIVE"}, {"gcab", "gcab -x ARCHIVE"}})},
     {kTar, ".tar", false, With(kArchivePeers, {{"tar", "tar -xf ARCHIVE"}})},
@@ -107,7 +116,7 @@ const FormatPeers kFormats[] = {
     {kXxe, ".xxe", true, {{"uudeview", "uudeview -i -q ARCHIVE"}}},
     {kBinHex, ".hqx", true, {{"hexbin", "hexbin -d ARCHIVE && for f in *.data; do mv \"$f\" \"${f%.data}\"; done", false, false}}},
     {k7z, ".7z", false, kArchivePeers},
-    {k7zZip, ".zip", false, With(kArchivePeers, {{"unzip", "unzip -q ARCHIVE"}})},
+    {k7zZip, ".zip", false, kZipPeers},
 };
 
 const FormatPeers& FormatOf(Kind kind) {
@@ -121,12 +130,22 @@ struct WriterCase {
   std::string name;
   Kind kind;
   std::function<void(bftest::JobSettings&)> set;
+  bool bPassword = false;  // the writer asks for one, and our reader of the archive
 };
 
 std::vector<WriterCase> WriterCases() {
   std::vector<WriterCase> cases;
   for (short n = 0; n <= 9; ++n)
-    cases.push_back({"ZIP level " + std::to_string(n), kZip, [n](bftest::JobSettings& s) { s.m_nZipLevel = n; }});
+    cases.push_back({"ZIP level " + std::to_string(n), kZip, [n](bftest::JobSettings& s) {
+                       s.m_nZipLevel = n;
+                       s.m_bZipPassword = FALSE;
+                     }});
+  for (short n : {0, 1, 9})
+    cases.push_back({"ZIP encrypted level " + std::to_string(n), kZip, [n](bftest::JobSettings& s) {
+                       s.m_nZipLevel = n;
+                       s.m_bZipPassword = TRUE;
+                     },
+                     true});
   for (short nHeader = 0; nHeader <= 2; ++nHeader)
     for (short nLevel : {1, 2})
       cases.push_back({std::string("LZH ") + (nLevel == 1 ? "lh0" : "lh5") + " header " + std::to_string(nHeader), kLzh,
@@ -331,14 +350,19 @@ protected:
     const FormatPeers& format = FormatOf(c.kind);
     std::vector<std::string> outputs;
     const size_t nMessages = m_script.MessageBoxes().size();
+    // Each run asks for the password; our reader asks for it where a file needs it.
+    if (c.bPassword) ziptest::AnswerPassword(m_script, kPassword);
     EXPECT_EQ(Write(c, input, &outputs), 0);
     EXPECT_EQ(m_script.MessageBoxes().size(), nMessages) << "a writer's message";
+    EXPECT_EQ(m_script.Pending(), 0u) << "a password not asked for";
     EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
     m_job.m_context.log.Clear();
     const std::string read = m_dir.PosixPath("r/" + c.name + "/" + input.name);
+    const bool bHasFile = input.files.begin()->first.back() != '/';
     std::map<std::string, std::string> ours;
     for (const std::string& archive : outputs) {
       const std::string out = read + "/us/" + fs::path(archive).filename().string();
+      if (c.bPassword && bHasFile) ziptest::AnswerPassword(m_script, kPassword);
       EXPECT_EQ(ReadWithUs(c.kind, archive, out), "") << archive;
       for (const auto& [name, bytes] : FileTree(out)) ours[name] = bytes;
     }
@@ -368,6 +392,12 @@ protected:
       }
       bftest::ExpectSameTree(expected, theirs);
     }
+  }
+
+  void SetUp() override {
+    WriterTest::SetUp();
+    // A question nobody expected fails the case rather than waits.
+    m_script.CancelUnscriptedDialogs();
   }
 
   void MakeInputs() {
