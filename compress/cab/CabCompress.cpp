@@ -48,6 +48,7 @@ struct CCabCompress::Cabinet {
   BOOL bStopped = FALSE;
   BOOL bOutputFailed = FALSE;
   BOOL bOutputUncreated = FALSE;  // the cabinet's file could not be made at all
+  int nFiles = 0;                 // the files FCI took
   CCAB ccab{};
   CCabLzxEncoder lzx;  // FCI's, destroyed before this
 
@@ -349,8 +350,10 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
   if (run.Progress().IsCounting()) run.SetFileText(strInCabinet, nIndex, TypeText(nType));
   std::string source(strSourcePath), inCabinet(strInCabinet);
   if (FCIAddFile(cab.hfci, source.data(), inCabinet.data(), FALSE, FciGetNextCabinet, FciStatus, FciGetOpenInfo,
-                 nType))
+                 nType)) {
+    ++cab.nFiles;
     return kEntryWritten;
+  }
   if (cab.bStopped || run.IsStopped()) return kEntryStopped;
   return FciFailure(run, cab);
 }
@@ -360,6 +363,12 @@ EntryOutcome CCabCompress::WriteFile(CWriterRun& run, const CString& strEntryNam
 EntryOutcome CCabCompress::EndArchive(CWriterRun& run) {
   Run& cab = *m_pCabinet;
   if (!cab.hfci) return FciFailure(run, cab);
+  // A cabinet holds no folder, and one without a file is refused by every reader:
+  // names of empty folders alone (or of files left out) make none.
+  if (cab.nFiles == 0) {
+    Tell(UiText(IDS_CAB_WRITER_CREATE_FAILED), run.Kind() != kRunAll);
+    return kEntryTold;
+  }
   cab.pRun = &run;
   cab.pProgress = &run.Progress();
   if (!FCIFlushCabinet(cab.hfci, FALSE, FciGetNextCabinet, FciStatus)) {

@@ -24,6 +24,9 @@ namespace {
 const char kExtension[] = ".lzh";
 const char kMethodStore[] = "-lh0-";
 const char kMethodLh5[] = "-lh5-";
+// The shortest -lh5- stream (a block of one symbol) takes 7 bytes: no file
+// shorter than this comes out smaller.
+constexpr LONGLONG kSmallestShrinking = 8;
 const char kMethodFolder[] = "-lhd-";
 const BYTE kEndMark = 0;
 
@@ -110,10 +113,11 @@ EntryOutcome CLzhCompress::WriteEntry(CWriterRun& run, const CString& strEntryNa
                                                                                                : kMethodLh5;
     hSource = OpenSource(strSourcePath);
     if (hSource == INVALID_HANDLE_VALUE) return kSourceUnopened;
-    // An empty file goes in stored, as LHA writes it: an -lh5- stream of nothing
-    // is refused by some readers (7-Zip).
+    // A file too small for -lh5- to shrink goes in stored, as LHA writes it: an
+    // -lh5- stream of nothing is refused by 7-Zip, and one of a single repeated
+    // byte (a block of one symbol) by libarchive.
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(hSource, &size) && size.QuadPart == 0) pszMethod = kMethodStore;
+    if (::GetFileSizeEx(hSource, &size) && size.QuadPart < kSmallestShrinking) pszMethod = kMethodStore;
     run.SetFileText(strEntryName, nIndex, pszMethod);
   }
   m_nEntryKind = bFolder ? kKindFolder : kKindFile;

@@ -145,6 +145,17 @@ TEST_F(CabCompressTest, AnFciFailureIsToldInTheProgramsWordsAndKeepsNothing) {
   }
 }
 
+// Every reader, ours, cabextract, gcab, bsdtar, unar and 7-Zip, refuses a cabinet of
+// no file; names of empty folders alone make none, and say so.
+TEST_F(CabCompressTest, EmptyFoldersAloneMakeNoCabinetAndSaySo) {
+  fs::create_directories(SourcePath("empty/inner"));
+  m_settings.m_nCabKind = 1;
+  m_settings.output.strName = "hollow";
+  All({"empty/", "empty/inner/"}, 2);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"CAB書庫を作成できません。\r\n処理を中断します。"});
+  EXPECT_TRUE(writertest::FilesUnder(OutPath("")).empty());
+}
+
 TEST_F(CabCompressTest, SourcesOfAGigabyteOrMoreAreRefused) {
   Source("big.bin", "");
   ASSERT_EQ(truncate(SourcePath("big.bin").c_str(), off_t(1) << 30), 0);

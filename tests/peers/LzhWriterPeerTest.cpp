@@ -214,6 +214,37 @@ TEST_F(LzhWriterPeerTest, PeersListJapaneseKoreanAccentedAndEmojiNamesAtLevelsOn
   }
 }
 
+// A file too short for -lh5- to shrink goes in stored, as LHA writes it: libarchive
+// refuses the -lh5- block of a single repeated byte ("Bad lzh data").
+TEST_F(LzhWriterPeerTest, FilesTooShortToShrinkGoInStoredAndBsdtarReadsThem) {
+  ASSERT_TRUE(NeedTool("bsdtar"));
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* method;
+  } cases[] = {{"one", "x", "-lh0-"}, {"two", "xx", "-lh0-"}, {"three", "aaa", "-lh0-"},
+               {"seven", "abcdefg", "-lh0-"}, {"eight", "aaaaaaaa", "-lh5-"}};
+  std::vector<CString> names;
+  for (const auto& c : cases) {
+    bftest::WriteFileBytes(m_dir.PosixPath(std::string("src/short/") + c.name), c.bytes);
+    names.emplace_back((std::string("short/") + c.name).c_str());
+  }
+  m_settings.output.strName = "short";
+  Writer().CompressAll(&m_settings, names.data(), static_cast<int>(names.size()), 3);
+  const std::string archive = m_dir.PosixPath("out/short.lzh");
+  const lzhwtest::Archive read = lzhwtest::Read(archive);
+  ASSERT_TRUE(read.ok);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const lzhwtest::Entry* e = writertest::Find(read, std::string("short/") + c.name);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->method, c.method);
+    std::string output;
+    EXPECT_EQ(RunTool("bsdtar -xOf '" + archive + "' short/" + c.name, &output), 0) << output;
+    EXPECT_EQ(output, c.bytes);
+  }
+}
+
 TEST_F(LzhWriterPeerTest, PeersNoticeACorruptedArchiveOfOurs) {
   // Shows that the checks above can fail: one flipped byte of lh5 data.
   std::vector<CString> one = {"docs/readme.txt"};

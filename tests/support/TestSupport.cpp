@@ -89,7 +89,8 @@ bool HaveTool(const std::string& name) {
       {"Xvfb", "xvfb"},           {"xdotool", "xdotool"},    {"xwd", "x11-apps"},     {"xclip", "xclip"},
       {"openbox", "openbox"},     {"xmessage", "x11-utils"}, {"xprop", "x11-utils"},
       {"identify-im6.q16", "imagemagick"}, {"convert-im6.q16", "imagemagick"}, {"python3", "python3"},
-      {"ffmpeg", "ffmpeg"}};
+      {"ffmpeg", "ffmpeg"},       {"pigz", "pigz"},          {"lbzip2", "lbzip2"},    {"unar", "unar"},
+      {"bsdcat", "libarchive-tools"}};
   const auto it = kPackages.find(name);
   return ::testing::AssertionFailure() << name << " is not installed: install the Debian package "
                                        << (it != kPackages.end() ? it->second : "that provides it")
