@@ -839,6 +839,7 @@ void StopPresenter() {
   if (!p) return;
   SetInteractive(false);
   SetDesktopWindows(nullptr);
+  CloseDesktopClientList();
   SetClipboardDesktop(ClipboardDesktop());
   SetDisplayChangedCallback(nullptr, nullptr);
   p->stop.store(true);

@@ -41,6 +41,9 @@ bool IsPresenterWindow(unsigned long xid);
 // Other programs' windows through the desktop's window manager, on an X
 // connection of its own (desktopwindows.cpp); null when none can be opened.
 DesktopWindows* DesktopClientList();
+// Closes that connection once nobody is handed the list any more (the
+// presenter stopped); the next use opens it again, on the display named then.
+void CloseDesktopClientList();
 
 // The caption in the X window's old name property as UTF-8 text: SDL writes it
 // there as Latin-1, so a window manager or tool reading that property showed a
