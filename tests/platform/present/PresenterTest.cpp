@@ -33,6 +33,7 @@
 #include "win/ctl_button.h"
 #include "win/ctl_edit.h"
 #include "win/dialog_hooks.h"
+#include "win/menu.h"
 #include "win/present.h"
 #include "win/process.h"
 #include "win/restemplate.h"
@@ -995,6 +996,93 @@ TEST_F(PresenterTest, AnEndSignalAnswersTheOpenQuestionAsNobodyWouldAndAsksNoMor
   EXPECT_TRUE(g_closes.empty());
   EXPECT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, FALSE));
   DestroyWindow(main);
+}
+
+// The program's main window as a dialog of nobody's, which opens a menu
+// from its own procedure once it shows (once only): a popup menu, or its menu bar's
+// first menu as Alt+F opens it.
+constexpr UINT kOpenMenu = WM_APP + 1;
+bool g_fromBar = false;
+// The first window of the menu open, which holds the capture while it is.
+std::atomic<HWND> g_menuWindow{nullptr};
+
+INT_PTR CALLBACK MenuOpeningProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HMENU bar = CreateMenu(), file = CreatePopupMenu();
+      AppendMenu(file, MF_STRING, 300, "&Open");
+      AppendMenu(file, MF_STRING, 301, "E&xit");
+      AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+      SetMenu(hDlg, bar);
+      return TRUE;
+    }
+    case WM_SHOWWINDOW:
+      // Once the modal loop shows it: by then the dialog is asking the user.
+      if (wParam) PostMessage(hDlg, kOpenMenu, 0, 0);
+      return FALSE;
+    case kOpenMenu:
+      if (g_fromBar) {
+        SendMessage(hDlg, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+      } else {
+        RECT r;
+        GetWindowRect(hDlg, &r);
+        TrackPopupMenu(GetSubMenu(GetMenu(hDlg), 0), TPM_RETURNCMD, r.left + 40, r.top + 60, 0, hDlg, nullptr);
+      }
+      return TRUE;
+    case WM_INITMENUPOPUP:
+      g_menuWindow = GetCapture();
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) EndDialog(hDlg, IDCANCEL);
+      return TRUE;
+    case WM_DESTROY:
+      DestroyMenu(GetMenu(hDlg));
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// A menu open in front of the program's window does not keep an end signal
+// from closing it: the menu closes as by Escape, then the window as by its
+// close box.
+TEST_F(PresenterTest, AnEndSignalClosesAnOpenMenuAndThenTheProgramsWindow) {
+  bfwin::DialogTemplate tmpl;
+  tmpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  tmpl.cx = 200;
+  tmpl.cy = 100;
+  tmpl.caption = "MenuMain";
+  for (bool fromBar : {false, true})
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(fromBar ? "menu bar, " : "popup menu, ") + strsignal(sig));
+      g_fromBar = fromBar;
+      // The end before this one left nobody to choose from a menu.
+      bfwin::SetInteractive(true);
+      g_menuWindow = nullptr;
+      std::atomic<bool> ended{false}, signalled{false}, rescued{false};
+      std::thread user([&] {
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && !ended && !g_menuWindow.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended && g_menuWindow.load()) {
+          kill(getpid(), sig);
+          signalled = true;
+        }
+        // The window must end well before this; should it not, the menu is
+        // cancelled by hand so that the test fails instead of hanging.
+        while (Clock::now() < deadline && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended) return;
+        rescued = true;
+        PostMessage(g_menuWindow.load(), WM_CANCELMODE, 0, 0);
+      });
+      const INT_PTR result = bfwin::DialogBoxFromTemplate(tmpl, nullptr, nullptr, MenuOpeningProc, 0);
+      ended = true;
+      user.join();
+      ASSERT_TRUE(signalled) << "the menu never showed";
+      ASSERT_FALSE(rescued) << "the menu stayed open after the signal";
+      EXPECT_EQ(IDCANCEL, result);
+      EXPECT_FALSE(IsWindow(g_menuWindow.load())) << "the menu's window stayed";
+    }
+  bfwin::SetInteractive(true);
 }
 
 // xdotool windowclose destroys the desktop's window under the presenter,
