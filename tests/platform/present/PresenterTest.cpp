@@ -469,6 +469,45 @@ TEST_F(PresenterTest, OwnedWindowsStayOverTheirOwnersUnderAWindowManager) {
   }
 }
 
+// A window always on top of its own is kept above by the window manager,
+// whether it was made so before it showed (WS_EX_TOPMOST, or HWND_TOPMOST
+// while hidden, as the program does at start-up) or is switched while it shows.
+TEST_F(PresenterTest, AlwaysOnTopWindowsAreKeptAboveByTheWindowManager) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  RegisterFacedClass("PresenterTestOnTop", DefWindowProc);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  // Whether the desktop comes to keep the window named `title` above (or not).
+  const auto keptAbove = [&](const char* title, bool want) {
+    std::string out;
+    return PumpUntil([&] {
+      if (RunStatus(std::string("xprop -name ") + title + " _NET_WM_STATE", &out) != 0) return false;
+      return (out.find("_NET_WM_STATE_ABOVE") != std::string::npos) == want;
+    });
+  };
+  HWND byStyle = CreateWindowEx(WS_EX_TOPMOST, "PresenterTestOnTop", "ByStyle", style | WS_VISIBLE, 40, 40, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+  HWND bySetPos = CreateWindowEx(0, "PresenterTestOnTop", "BySetPos", style, 400, 40, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+  HWND plain = CreateWindowEx(0, "PresenterTestOnTop", "Plain", style | WS_VISIBLE, 40, 300, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  SetWindowPos(bySetPos, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ShowWindow(bySetPos, SW_SHOW);
+  ASSERT_TRUE(DesktopShows("ByStyle") && DesktopShows("BySetPos") && DesktopShows("Plain"));
+  EXPECT_TRUE(keptAbove("ByStyle", true));
+  EXPECT_TRUE(keptAbove("BySetPos", true));
+  EXPECT_TRUE(keptAbove("Plain", false));
+
+  // Switched while shown, each way.
+  SetWindowPos(byStyle, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(plain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(keptAbove("ByStyle", false));
+  EXPECT_TRUE(keptAbove("Plain", true));
+  EXPECT_TRUE(keptAbove("BySetPos", true));
+  SetWindowPos(plain, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(keptAbove("Plain", false));
+  for (HWND w : {byStyle, bySetPos, plain}) DestroyWindow(w);
+}
+
 std::string ProgramClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;
