@@ -559,6 +559,8 @@ void FollowForeground(Presenter* p) {
 void AskToEnd(Presenter* p, int signal) {
   if (signal) {
     EndOpenQuestions();
+    // A paste waiting on a slow owner would keep the program from ending.
+    if (p->x11Clipboard) AbandonX11ClipboardReads();
     if (CallConsoleCtrlHandlers(CtrlEventOfSignal(signal))) return;
   }
   std::vector<HWND> ours;

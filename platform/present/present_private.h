@@ -79,6 +79,9 @@ unsigned long IgnoredDisplayErrors(_XDisplay* display);
 // own; the hooks to hand to the clipboard. False when X cannot be reached.
 bool StartX11Clipboard(ClipboardDesktop* hooks);
 void StopX11Clipboard();
+// The program is asked to end: a read from another program under way (a
+// paste from a slow owner) gives up now, and none starts after it.
+void AbandonX11ClipboardReads();
 
 // The virtual key of an SDL scancode, 0 for keys the program never sees.
 int VirtualKeyOfScancode(int scancode);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "SlowClipboardOwner.h"
 #include "StandInClipboardManager.h"
 #include "TestSupport.h"
 #include "win/clipboard.h"
@@ -714,6 +715,56 @@ TEST_F(PresenterTest, AListLongerThanOneRequestIsHandedOutInPieces) {
   EXPECT_TRUE(uris == out) << "the list pasted differs";
 }
 
+// The hand-over at exit waits for a clipboard manager that takes its time
+// (each of its steps 300 ms late), and ends within its 15 s against one that
+// floods the program with requests and never answers.
+TEST_F(PresenterTest, TheHandOverWaitsForASlowManagerAndStopsInTimeForAFloodingOne) {
+  bftest::TempDir dir;
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string winBase = bftest::WinPathOf(base), uri = "file://" + base;
+  {
+    StandInClipboardManager manager(StandInClipboardManager::Pace::Slow);
+    ASSERT_TRUE(manager.Start());
+    ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard({winBase + "\\slow.txt"}, 1));
+    std::string out;
+    ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+    bfwin::StopPresenter();
+    const std::map<std::string, std::string> saved = manager.Saved();
+    EXPECT_EQ("copy\n" + uri + "/slow.txt",
+              saved.count("x-special/gnome-copied-files") ? saved.at("x-special/gnome-copied-files") : "");
+  }
+  ASSERT_TRUE(bfwin::StartPresenter());
+  {
+    StandInClipboardManager manager(StandInClipboardManager::Pace::Flooding);
+    ASSERT_TRUE(manager.Start());
+    // A long text, so that each answer costs the program more than the question costs the manager.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 200; ++i) paths.push_back(winBase + "\\" + std::to_string(i) + std::string(300, 'f'));
+    ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard(paths, 1));
+    std::string out;
+    ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t TARGETS", &out));
+    testing::internal::CaptureStderr();
+    const auto start = Clock::now();
+    // Should the stop not end, the display is taken away, which ends the
+    // test's process as a failure instead of leaving it hanging.
+    std::atomic<bool> stopped{false};
+    std::thread watchdog([&] {
+      while (!stopped && Clock::now() - start < std::chrono::seconds(40))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!stopped) kill(m_xvfb, SIGKILL);
+    });
+    bfwin::StopPresenter();
+    stopped = true;
+    watchdog.join();
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    const std::string said = testing::internal::GetCapturedStderr();
+    // 15 s, and room for a loaded machine; the flood itself goes on for a minute.
+    EXPECT_LT(took, 20) << "the hand-over took " << took << " s";
+    EXPECT_NE(std::string::npos, said.find("did not take the contents over in time")) << said;
+  }
+}
+
 // A window of the program's main kind: a dialog frame asking for a
 // minimize box, which the program draws itself.
 HWND MakeFramedWindow(const char* title, int x, int y) {
@@ -1035,6 +1086,51 @@ TEST_F(PresenterTest, AnEndSignalAnswersTheOpenQuestionAsNobodyWouldAndAsksNoMor
   EXPECT_TRUE(g_closes.empty());
   EXPECT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, FALSE));
   DestroyWindow(main);
+}
+
+// A paste from a program that hands out its text slowly piece by piece
+// gives up after 15 s in all, and at once when the program is asked to end;
+// what came of it is not taken for the clipboard's contents.
+TEST_F(PresenterTest, APasteFromASlowOwnerEndsInTimeAndAtAnEndSignal) {
+  {
+    SlowClipboardOwner owner(std::chrono::milliseconds(500));
+    ASSERT_TRUE(owner.Start());
+    testing::internal::CaptureStderr();
+    const auto start = Clock::now();
+    const std::string text = ProgramClipboardText();
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string::npos, text.find("sss")) << "a part was pasted";
+    EXPECT_GE(owner.Pieces(), 2) << "the paste never got going";
+    // The owner would go on for a minute.
+    EXPECT_LT(took, 40) << "the paste took " << took << " s";
+    EXPECT_NE(std::string::npos, said.find("did not come in time")) << said;
+  }
+  {
+    g_endsTaken = 0;
+    ASSERT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, TRUE));
+    SlowClipboardOwner owner(std::chrono::milliseconds(300));
+    ASSERT_TRUE(owner.Start());
+    std::atomic<bool> pasted{false};
+    Clock::time_point signalled{};
+    std::thread user([&] {
+      const auto deadline = Clock::now() + kPatience;
+      while (!pasted && owner.Pieces() < 1 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      signalled = Clock::now();
+      kill(getpid(), SIGTERM);
+    });
+    const std::string text = ProgramClipboardText();
+    const auto returned = Clock::now();
+    pasted = true;
+    user.join();
+    const auto afterSignal = std::chrono::duration_cast<std::chrono::seconds>(returned - signalled).count();
+    EXPECT_EQ(std::string::npos, text.find("sss")) << "a part was pasted";
+    // Well before the paste's own 15 s run out.
+    EXPECT_LT(afterSignal, 8) << "the paste went on " << afterSignal << " s after the signal";
+    EXPECT_TRUE(PumpUntil([&] { return g_endsTaken.load() == 1; }));
+    EXPECT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, FALSE));
+  }
 }
 
 // The program's main window as a dialog of nobody's, which opens a menu
