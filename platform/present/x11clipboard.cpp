@@ -34,10 +34,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a reader waits for the selection's owner at each step, how long
-// one paste may take in all (an owner handing out its pieces slowly must not
-// hold the program for ever), and the most it takes from one: a list of a
-// million long paths stays below both.
+// How long a reader waits for the selection's owner at each step and for a
+// whole paste (an owner handing out its pieces slowly must not hold the
+// program for ever), and the most it takes from one: a list of a million long
+// paths stays below it.
 const int kReplyWaitMs = 2000;
 const int kReadMostMs = 15000;
 const size_t kMostRead = 256u << 20;
