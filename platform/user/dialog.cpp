@@ -266,8 +266,9 @@ void SetDialogTemplateId(HWND hDlg, int id) {
 
 void SetInteractive(bool interactive) {
   dlg::g_interactive = interactive;
-  // Someone answers again (a presenter started): menus may open again.
-  if (interactive) menu::AllowMenusAgain();
+  // A presenter started or stopped: whoever answers now, menus may open again
+  // (EndOpenQuestions ends them after its own call here).
+  menu::AllowMenusAgain();
 }
 bool IsInteractive() { return dlg::g_interactive; }
 

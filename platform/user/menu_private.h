@@ -119,7 +119,7 @@ bool OpenPopupItemRect(HMENU menu, UINT pos, RECT* out);
 bool EndMenuOwnedBy(HWND owner);
 // Nobody is to choose from a menu any more (EndOpenQuestions): the loops of
 // every thread end as by Escape, and a menu opened after that closes at once,
-// until someone answers again (SetInteractive(true)).
+// until SetInteractive is called again (a presenter starts or stops).
 void EndOpenMenus();
 void AllowMenusAgain();
 
