@@ -25,6 +25,16 @@ const long kSourcePager = 2;  // a request from a pager or task bar, which the w
 
 class ClientList : public DesktopWindows {
 public:
+  void Disconnect() {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_dpy) {
+      IgnoreDisplayErrors(m_dpy, false);
+      XCloseDisplay(m_dpy);
+    }
+    m_dpy = nullptr;
+    m_failed = false;
+  }
+
   std::vector<unsigned long> List() override {
     std::lock_guard<std::mutex> g(m_lock);
     std::vector<unsigned long> ids;
@@ -246,12 +256,16 @@ private:
   bool m_failed = false;
 };
 
-}  // namespace
-
-DesktopWindows* DesktopClientList() {
-  // One connection for the process's life, opened on first use.
+ClientList* TheClientList() {
+  // One object for the process's life; its connection opens on first use.
   static ClientList* list = new ClientList;
   return list;
 }
+
+}  // namespace
+
+DesktopWindows* DesktopClientList() { return TheClientList(); }
+
+void CloseDesktopClientList() { TheClientList()->Disconnect(); }
 
 }  // namespace bfwin::present

@@ -156,8 +156,9 @@ Uint32 WindowFlags(HWND hwnd) {
   return flags;
 }
 
-// As on Windows, an owned window stays over its owner, and over the windows
-// an always-on-top owner is kept above: the desktop is told whose it is
+// As on Windows, an always-on-top window stays above the others, an owned
+// window stays over its owner, and over the windows an always-on-top owner is
+// kept above: the desktop is told whose it is
 // (WM_TRANSIENT_FOR), so that a click on an owner disabled under a run or a
 // question does not bury that window, and it is kept above with its owner.
 // Popups need neither: they are above everything already.
@@ -165,7 +166,9 @@ void Belong(Shown& s, HWND hwnd, const std::map<HWND, Shown>& shown) {
   if (Popup(hwnd)) return;
   SDL_Window* ownerWindow = nullptr;
   SDL_Window* popupOwner = nullptr;
-  bool above = false;
+  // A window always on top of its own (WS_EX_TOPMOST, SetWindowPos with
+  // HWND_TOPMOST) is kept above by the window manager too.
+  bool above = (GetWindowLong(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
     auto it = shown.find(owner);
     // A hidden window whose always-on-top panel stands in for it (the main
@@ -556,6 +559,8 @@ void FollowForeground(Presenter* p) {
 void AskToEnd(Presenter* p, int signal) {
   if (signal) {
     EndOpenQuestions();
+    // A paste waiting on a slow owner would keep the program from ending.
+    if (p->x11Clipboard) AbandonX11ClipboardReads();
     if (CallConsoleCtrlHandlers(CtrlEventOfSignal(signal))) return;
   }
   std::vector<HWND> ours;
@@ -839,6 +844,7 @@ void StopPresenter() {
   if (!p) return;
   SetInteractive(false);
   SetDesktopWindows(nullptr);
+  CloseDesktopClientList();
   SetClipboardDesktop(ClipboardDesktop());
   SetDisplayChangedCallback(nullptr, nullptr);
   p->stop.store(true);

@@ -41,6 +41,9 @@ bool IsPresenterWindow(unsigned long xid);
 // Other programs' windows through the desktop's window manager, on an X
 // connection of its own (desktopwindows.cpp); null when none can be opened.
 DesktopWindows* DesktopClientList();
+// Closes that connection once nobody is handed the list any more (the
+// presenter stopped); the next use opens it again, on the display named then.
+void CloseDesktopClientList();
 
 // The caption in the X window's old name property as UTF-8 text: SDL writes it
 // there as Latin-1, so a window manager or tool reading that property showed a
@@ -76,6 +79,9 @@ unsigned long IgnoredDisplayErrors(_XDisplay* display);
 // own; the hooks to hand to the clipboard. False when X cannot be reached.
 bool StartX11Clipboard(ClipboardDesktop* hooks);
 void StopX11Clipboard();
+// The program is asked to end: a read from another program under way (a
+// paste from a slow owner) gives up now, and none starts after it.
+void AbandonX11ClipboardReads();
 
 // The virtual key of an SDL scancode, 0 for keys the program never sees.
 int VirtualKeyOfScancode(int scancode);

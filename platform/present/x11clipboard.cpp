@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -33,9 +34,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a reader waits for the selection's owner at each step, and the
-// most it takes from one: a list of a million long paths stays below it.
+// How long a reader waits for the selection's owner at each step and for a
+// whole paste (an owner handing out its pieces slowly must not hold the
+// program for ever), and the most it takes from one: a list of a million long
+// paths stays below it.
 const int kReplyWaitMs = 2000;
+const int kReadMostMs = 15000;
 const size_t kMostRead = 256u << 20;
 
 const char kGnomeFiles[] = "x-special/gnome-copied-files";
@@ -67,11 +71,16 @@ struct XClipboard {
   bool pending = false;  // an offer waits to be claimed
   Offer next;
   unsigned long claims = 0;  // offers claimed, for the program's thread to wait on
+  // The hand-over ran out of time (set by the owner's thread before it ends).
+  bool handOverLate = false;
 
   // The readers' side, one reader at a time.
   std::mutex readLock;
   Display* reader = nullptr;
   Window readerWindow = 0;
+  // Set when the program is asked to end; the pipe wakes a reader waiting.
+  std::atomic<bool> readsAbandoned{false};
+  int readerWake[2] = {-1, -1};
 };
 
 XClipboard* g_clip = nullptr;
@@ -146,14 +155,18 @@ public:
 
   void Run() {
     while (!Stopping()) {
-      Drain();
+      Drain(Clock::now() + std::chrono::milliseconds(kReplyWaitMs));
       if (Claim()) continue;  // events may have come in meanwhile
+      // A peer that never stops asking leaves some: the stop is looked at between.
+      if (XQLength(m_display) > 0) continue;
       Wait(m_transfers.empty() ? -1 : MillisecondsUntil(EarliestDeadline()));
     }
-    // A copy made just before the program ended is handed over too.
+    // A copy made just before the program ended is handed over too, all
+    // within the hand-over's time.
+    const auto most = Clock::now() + std::chrono::milliseconds(kHandOverMostMs);
     Claim();
-    Drain();
-    HandOver();
+    Drain(most);
+    HandOver(most);
   }
 
 private:
@@ -190,9 +203,11 @@ private:
     return true;
   }
 
-  // Handles the events that have come, and drops transfers whose requestor went silent.
-  void Drain() {
-    while (XPending(m_display)) {
+  // Handles the events that have come, and drops transfers whose requestor
+  // went silent. A peer that keeps asking keeps events coming: past `until`
+  // the rest wait.
+  void Drain(Clock::time_point until) {
+    while (Clock::now() < until && XPending(m_display)) {
       XEvent e;
       XNextEvent(m_display, &e);
       Handle(e);
@@ -357,7 +372,7 @@ private:
   // clipboard manager, where one runs, is asked to save them (SAVE_TARGETS
   // on CLIPBOARD_MANAGER), fetches them as any program would and answers
   // once it holds them itself.
-  void HandOver() {
+  void HandOver(Clock::time_point most) {
     if (!m_owned || m_offer.targets.empty()) return;
     if (XGetSelectionOwner(m_display, m_c->manager) == None) return;
     const Time now = ServerTime(m_c);
@@ -367,17 +382,17 @@ private:
                     reinterpret_cast<unsigned char*>(saved.data()), static_cast<int>(saved.size()));
     XConvertSelection(m_display, m_c->manager, m_c->saveTargets, m_c->saveTargets, m_c->ownerWindow, now);
     XFlush(m_display);
-    const auto most = Clock::now() + std::chrono::milliseconds(kHandOverMostMs);
     auto quiet = Clock::now() + std::chrono::milliseconds(kHandOverQuietMs);
     m_handedOver = false;
     for (;;) {
       m_heard = false;
-      Drain();
+      Drain(most);
       if (m_handedOver) return;
       if (m_heard) quiet = Clock::now() + std::chrono::milliseconds(kHandOverQuietMs);
       const auto until = std::min(quiet, most);
       if (Clock::now() >= until) {
         fprintf(stderr, "clipboard: the clipboard manager did not take the contents over in time\n");
+        m_c->handOverLate = true;
         return;
       }
       Wait(MillisecondsUntil(until));
@@ -412,20 +427,22 @@ void OnChanged(void* data) {
   c->claimed.wait_for(g, std::chrono::milliseconds(kReplyWaitMs), [&] { return c->stop || c->claims >= target; });
 }
 
-// Waits on the readers' connection for an event that `match` takes.
+// Waits on the readers' connection for an event that `match` takes; false
+// when the owner stays silent, the paste's time (`most`) is up or the program
+// is ending.
 template <typename Match>
-bool WaitFor(XClipboard* c, Match match, XEvent* out) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyWaitMs);
-  const int fd = ConnectionNumber(c->reader);
+bool WaitFor(XClipboard* c, Match match, XEvent* out, Clock::time_point most) {
+  const auto deadline = std::min(most, Clock::now() + std::chrono::milliseconds(kReplyWaitMs));
   for (;;) {
-    while (XPending(c->reader)) {
+    // Checked between events too: an owner may keep sending what nobody asked for.
+    while (!c->readsAbandoned.load() && Clock::now() < deadline && XPending(c->reader)) {
       XNextEvent(c->reader, out);
       if (match(*out)) return true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, static_cast<int>(left));
+    const int left = MillisecondsUntil(deadline);
+    if (c->readsAbandoned.load() || left <= 0) return false;
+    pollfd p[2] = {{ConnectionNumber(c->reader), POLLIN, 0}, {c->readerWake[0], POLLIN, 0}};
+    poll(p, 2, left);
   }
 }
 
@@ -443,14 +460,16 @@ bool TakeProperty(XClipboard* c, Atom* type, int* format, std::string* bytes) {
   return after == 0;
 }
 
-// The selection converted to `target`; false when the owner gives nothing in time.
-bool Convert(XClipboard* c, Atom target, std::string* bytes, Atom* type) {
+// The selection converted to `target`; false when the owner gives nothing
+// in time, or not all of it by `most`.
+bool Convert(XClipboard* c, Atom target, std::string* bytes, Atom* type, Clock::time_point most) {
   XDeleteProperty(c->reader, c->readerWindow, c->transfer);
   XConvertSelection(c->reader, c->clipboard, target, c->transfer, c->readerWindow, CurrentTime);
   XFlush(c->reader);
   XEvent e;
   const Window w = c->readerWindow;
-  if (!WaitFor(c, [&](const XEvent& ev) { return ev.type == SelectionNotify && ev.xselection.requestor == w; }, &e))
+  if (!WaitFor(
+          c, [&](const XEvent& ev) { return ev.type == SelectionNotify && ev.xselection.requestor == w; }, &e, most))
     return false;
   if (e.xselection.property == None) return false;
   int format = 0;
@@ -463,7 +482,11 @@ bool Convert(XClipboard* c, Atom target, std::string* bytes, Atom* type) {
       return ev.type == PropertyNotify && ev.xproperty.window == w && ev.xproperty.atom == c->transfer &&
              ev.xproperty.state == PropertyNewValue;
     };
-    if (!WaitFor(c, newValue, &e)) return false;
+    if (!WaitFor(c, newValue, &e, most)) {
+      if (!c->readsAbandoned.load())
+        fprintf(stderr, "clipboard: another program's data did not come in time; left alone\n");
+      return false;
+    }
     std::string piece;
     if (!TakeProperty(c, type, &format, &piece)) return false;
     if (piece.empty()) return true;
@@ -493,12 +516,13 @@ std::string Latin1ToUtf8(const std::string& s) {
 void OnRefresh(void* data) {
   auto* c = static_cast<XClipboard*>(data);
   std::lock_guard<std::mutex> g(c->readLock);
-  if (!c->reader) return;
+  if (!c->reader || c->readsAbandoned.load()) return;
+  const auto most = Clock::now() + std::chrono::milliseconds(kReadMostMs);
   const Window holder = XGetSelectionOwner(c->reader, c->clipboard);
   if (holder == None || holder == c->ownerWindow) return;
   std::string bytes;
   Atom type = None;
-  if (!Convert(c, c->targets, &bytes, &type) || type != XA_ATOM) return;
+  if (!Convert(c, c->targets, &bytes, &type, most) || type != XA_ATOM) return;
   std::vector<Atom> offered(bytes.size() / sizeof(Atom));
   memcpy(offered.data(), bytes.data(), offered.size() * sizeof(Atom));
   auto has = [&](Atom a) {
@@ -508,18 +532,18 @@ void OnRefresh(void* data) {
   };
   std::vector<ClipboardItem> items;
   DesktopFileList files;
-  if (has(c->gnome) && Convert(c, c->gnome, &bytes, &type) && ParseGnomeCopiedFiles(bytes, &files))
+  if (has(c->gnome) && Convert(c, c->gnome, &bytes, &type, most) && ParseGnomeCopiedFiles(bytes, &files))
     items = ClipboardItemsOfFileList(files);
-  else if (has(c->uriList) && Convert(c, c->uriList, &bytes, &type) && ParseUriList(bytes, &files))
+  else if (has(c->uriList) && Convert(c, c->uriList, &bytes, &type, most) && ParseUriList(bytes, &files))
     items = ClipboardItemsOfFileList(files);
   std::string text;
   bool gotText = false;
   for (Atom a : {c->utf8, c->utf8Plain})
-    if (!gotText && has(a) && Convert(c, a, &bytes, &type)) {
+    if (!gotText && has(a) && Convert(c, a, &bytes, &type, most)) {
       text = bytes;
       gotText = true;
     }
-  if (!gotText && has(XA_STRING) && Convert(c, XA_STRING, &bytes, &type)) {
+  if (!gotText && has(XA_STRING) && Convert(c, XA_STRING, &bytes, &type, most)) {
     text = Latin1ToUtf8(bytes);
     gotText = true;
   }
@@ -546,7 +570,10 @@ bool StartX11Clipboard(ClipboardDesktop* hooks) {
   auto* c = new XClipboard;
   c->owner = XOpenDisplay(nullptr);
   c->reader = c->owner ? XOpenDisplay(nullptr) : nullptr;
-  if (!c->reader || pipe2(c->wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!c->reader || pipe2(c->wake, O_CLOEXEC | O_NONBLOCK) != 0 ||
+      pipe2(c->readerWake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    for (int fd : {c->wake[0], c->wake[1]})
+      if (fd >= 0) close(fd);
     if (c->owner) XCloseDisplay(c->owner);
     if (c->reader) XCloseDisplay(c->reader);
     delete c;
@@ -603,12 +630,27 @@ void StopX11Clipboard() {
     XCloseDisplay(c->reader);
     c->reader = nullptr;
   }
-  XDestroyWindow(c->owner, c->ownerWindow);
   IgnoreDisplayErrors(c->owner, false);
-  XCloseDisplay(c->owner);
-  close(c->wake[0]);
-  close(c->wake[1]);
+  if (c->handOverLate) {
+    // A peer that flooded the owner has left the server holding its requests
+    // for us, which a closing Xlib would read first (seconds): the connection
+    // is dropped instead, and the server lets go of the window and selection.
+    close(ConnectionNumber(c->owner));
+  } else {
+    XDestroyWindow(c->owner, c->ownerWindow);
+    XCloseDisplay(c->owner);
+  }
+  for (int fd : {c->wake[0], c->wake[1], c->readerWake[0], c->readerWake[1]}) close(fd);
   g_stoppedClips->push_back(c);
+}
+
+void AbandonX11ClipboardReads() {
+  std::lock_guard<std::mutex> g(g_clipLock);
+  if (!g_clip) return;
+  g_clip->readsAbandoned.store(true);
+  const char one = 1;
+  if (write(g_clip->readerWake[1], &one, 1) < 0) {
+  }
 }
 
 }  // namespace bfwin::present

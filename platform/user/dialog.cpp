@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dialog_private.h"
+#include "menu_private.h"
 #include "win/menu.h"
 #include "win/restemplate.h"
 #include "win/sysmetrics.h"
@@ -263,7 +264,12 @@ void SetDialogTemplateId(HWND hDlg, int id) {
   if (auto st = dlg::StateOf(hDlg)) st->templateId = id;
 }
 
-void SetInteractive(bool interactive) { dlg::g_interactive = interactive; }
+void SetInteractive(bool interactive) {
+  dlg::g_interactive = interactive;
+  // A presenter started or stopped: whoever answers now, menus may open again
+  // (EndOpenQuestions ends them after its own call here).
+  menu::AllowMenusAgain();
+}
 bool IsInteractive() { return dlg::g_interactive; }
 
 }  // namespace bfwin

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "dialog_private.h"
+#include "menu_private.h"
 #include "win/restemplate.h"
 #include "win/user_hooks.h"
 
@@ -178,6 +179,9 @@ void EndOpenQuestions() {
   SetInteractive(false);
   std::vector<HWND> open = dlg::AskingDialogs();
   for (HWND hDlg : open) PostMessage(hDlg, dlg::kEndUnanswered, 0, 0);
+  // A menu open in front of the program's window would keep that window
+  // from closing as the end asks.
+  menu::EndOpenMenus();
 }
 
 }  // namespace bfwin

@@ -117,5 +117,10 @@ bool OpenPopupItemRect(HMENU menu, UINT pos, RECT* out);
 // Ends the calling thread's menu loop if `owner` owns it (DefWindowProc's
 // WM_CANCELMODE); false when there is none.
 bool EndMenuOwnedBy(HWND owner);
+// Nobody is to choose from a menu any more (EndOpenQuestions): the loops of
+// every thread end as by Escape, and a menu opened after that closes at once,
+// until SetInteractive is called again (a presenter starts or stops).
+void EndOpenMenus();
+void AllowMenusAgain();
 
 }  // namespace bfwin::menu

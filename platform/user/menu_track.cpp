@@ -4,6 +4,7 @@
 // keyboard input itself and dispatches everything else.
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -54,6 +55,18 @@ struct Loop {
 };
 
 thread_local Loop* t_loop = nullptr;
+
+// The first menu window of every thread's loop, for EndOpenMenus to reach
+// loops that wait on other threads.
+std::mutex& LoopsMutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+std::vector<HWND>& OpenLoops() {
+  static auto* v = new std::vector<HWND>;
+  return *v;
+}
+std::atomic<bool> g_menusEnded{false};
 
 // Open popups of every thread, for GetMenuItemScreenRect.
 struct Shown {
@@ -572,7 +585,9 @@ void Key(Loop& L, MSG& msg) {
 
 bool OwnerGone(const Loop& L) { return !IsWindow(L.owner) || !IsWindowEnabled(L.owner); }
 
-bool ShouldEnd(const Loop& L) { return L.done || OwnerGone(L) || GetCapture() != L.levels[0].wnd; }
+bool ShouldEnd(const Loop& L) {
+  return L.done || g_menusEnded.load() || OwnerGone(L) || GetCapture() != L.levels[0].wnd;
+}
 
 void Run(Loop& L) {
   MSG msg;
@@ -606,6 +621,10 @@ bool Begin(Loop& L, HMENU initMenu) {
   if (!first.wnd) return false;
   L.levels.push_back(first);
   t_loop = &L;
+  {
+    std::lock_guard<std::mutex> g(LoopsMutex());
+    OpenLoops().push_back(first.wnd);
+  }
   SetCapture(first.wnd);
   if (Notify(L)) {
     SendMessage(L.owner, WM_ENTERMENULOOP, L.popupCall ? TRUE : FALSE, 0);
@@ -620,6 +639,11 @@ void Finish(Loop& L) {
   if (L.fromBar) SetBarHighlight(L.owner, -1, BarLook::Plain);
   if (!L.levels.empty() && GetCapture() == L.levels[0].wnd) ReleaseCapture();
   t_loop = nullptr;
+  {
+    std::lock_guard<std::mutex> g(LoopsMutex());
+    auto& open = OpenLoops();
+    open.erase(std::remove(open.begin(), open.end(), L.levels[0].wnd), open.end());
+  }
   if (Notify(L)) {
     SendMessage(L.owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     SendMessage(L.owner, WM_EXITMENULOOP, L.popupCall ? TRUE : FALSE, 0);
@@ -726,6 +750,15 @@ bool EndMenuOwnedBy(HWND owner) {
   t_loop->done = true;
   return true;
 }
+
+void EndOpenMenus() {
+  g_menusEnded.store(true);
+  // Each loop sees the flag once its thread wakes.
+  std::lock_guard<std::mutex> g(LoopsMutex());
+  for (HWND first : OpenLoops()) PostMessage(first, WM_NULL, 0, 0);
+}
+
+void AllowMenusAgain() { g_menusEnded.store(false); }
 
 bool OpenPopupItemRect(HMENU menu, UINT pos, RECT* out) {
   std::lock_guard<std::mutex> g(ShownMutex());

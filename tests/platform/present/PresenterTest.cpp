@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "SlowClipboardOwner.h"
 #include "StandInClipboardManager.h"
 #include "TestSupport.h"
 #include "win/clipboard.h"
@@ -33,6 +34,7 @@
 #include "win/ctl_button.h"
 #include "win/ctl_edit.h"
 #include "win/dialog_hooks.h"
+#include "win/menu.h"
 #include "win/present.h"
 #include "win/process.h"
 #include "win/restemplate.h"
@@ -468,6 +470,45 @@ TEST_F(PresenterTest, OwnedWindowsStayOverTheirOwnersUnderAWindowManager) {
   }
 }
 
+// A window always on top of its own is kept above by the window manager,
+// whether it was made so before it showed (WS_EX_TOPMOST, or HWND_TOPMOST
+// while hidden, as the program does at start-up) or is switched while it shows.
+TEST_F(PresenterTest, AlwaysOnTopWindowsAreKeptAboveByTheWindowManager) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  RegisterFacedClass("PresenterTestOnTop", DefWindowProc);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  // Whether the desktop comes to keep the window named `title` above (or not).
+  const auto keptAbove = [&](const char* title, bool want) {
+    std::string out;
+    return PumpUntil([&] {
+      if (RunStatus(std::string("xprop -name ") + title + " _NET_WM_STATE", &out) != 0) return false;
+      return (out.find("_NET_WM_STATE_ABOVE") != std::string::npos) == want;
+    });
+  };
+  HWND byStyle = CreateWindowEx(WS_EX_TOPMOST, "PresenterTestOnTop", "ByStyle", style | WS_VISIBLE, 40, 40, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+  HWND bySetPos = CreateWindowEx(0, "PresenterTestOnTop", "BySetPos", style, 400, 40, 300, 200, nullptr, nullptr,
+                                 nullptr, nullptr);
+  HWND plain = CreateWindowEx(0, "PresenterTestOnTop", "Plain", style | WS_VISIBLE, 40, 300, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  SetWindowPos(bySetPos, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ShowWindow(bySetPos, SW_SHOW);
+  ASSERT_TRUE(DesktopShows("ByStyle") && DesktopShows("BySetPos") && DesktopShows("Plain"));
+  EXPECT_TRUE(keptAbove("ByStyle", true));
+  EXPECT_TRUE(keptAbove("BySetPos", true));
+  EXPECT_TRUE(keptAbove("Plain", false));
+
+  // Switched while shown, each way.
+  SetWindowPos(byStyle, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(plain, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(keptAbove("ByStyle", false));
+  EXPECT_TRUE(keptAbove("Plain", true));
+  EXPECT_TRUE(keptAbove("BySetPos", true));
+  SetWindowPos(plain, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(keptAbove("Plain", false));
+  for (HWND w : {byStyle, bySetPos, plain}) DestroyWindow(w);
+}
+
 std::string ProgramClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;
@@ -672,6 +713,56 @@ TEST_F(PresenterTest, AListLongerThanOneRequestIsHandedOutInPieces) {
   ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t text/uri-list", &out));
   EXPECT_EQ(uris.size(), out.size());
   EXPECT_TRUE(uris == out) << "the list pasted differs";
+}
+
+// The hand-over at exit waits for a clipboard manager that takes its time
+// (each of its steps 300 ms late), and ends within its 15 s against one that
+// floods the program with requests and never answers.
+TEST_F(PresenterTest, TheHandOverWaitsForASlowManagerAndStopsInTimeForAFloodingOne) {
+  bftest::TempDir dir;
+  std::string base = dir.PosixPath("");
+  base.pop_back();
+  const std::string winBase = bftest::WinPathOf(base), uri = "file://" + base;
+  {
+    StandInClipboardManager manager(StandInClipboardManager::Pace::Slow);
+    ASSERT_TRUE(manager.Start());
+    ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard({winBase + "\\slow.txt"}, 1));
+    std::string out;
+    ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t x-special/gnome-copied-files", &out));
+    bfwin::StopPresenter();
+    const std::map<std::string, std::string> saved = manager.Saved();
+    EXPECT_EQ("copy\n" + uri + "/slow.txt",
+              saved.count("x-special/gnome-copied-files") ? saved.at("x-special/gnome-copied-files") : "");
+  }
+  ASSERT_TRUE(bfwin::StartPresenter());
+  {
+    StandInClipboardManager manager(StandInClipboardManager::Pace::Flooding);
+    ASSERT_TRUE(manager.Start());
+    // A long text, so that each answer costs the program more than the question costs the manager.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 200; ++i) paths.push_back(winBase + "\\" + std::to_string(i) + std::string(300, 'f'));
+    ASSERT_NO_FATAL_FAILURE(PutFilesOnClipboard(paths, 1));
+    std::string out;
+    ASSERT_EQ(0, RunStatus("xclip -o -selection clipboard -t TARGETS", &out));
+    testing::internal::CaptureStderr();
+    const auto start = Clock::now();
+    // Should the stop not end, the display is taken away, which ends the
+    // test's process as a failure instead of leaving it hanging.
+    std::atomic<bool> stopped{false};
+    std::thread watchdog([&] {
+      while (!stopped && Clock::now() - start < std::chrono::seconds(40))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!stopped) kill(m_xvfb, SIGKILL);
+    });
+    bfwin::StopPresenter();
+    stopped = true;
+    watchdog.join();
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    const std::string said = testing::internal::GetCapturedStderr();
+    // 15 s, and room for a loaded machine; the flood itself goes on for a minute.
+    EXPECT_LT(took, 20) << "the hand-over took " << took << " s";
+    EXPECT_NE(std::string::npos, said.find("did not take the contents over in time")) << said;
+  }
 }
 
 // A window of the program's main kind: a dialog frame asking for a
@@ -995,6 +1086,138 @@ TEST_F(PresenterTest, AnEndSignalAnswersTheOpenQuestionAsNobodyWouldAndAsksNoMor
   EXPECT_TRUE(g_closes.empty());
   EXPECT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, FALSE));
   DestroyWindow(main);
+}
+
+// A paste from a program that hands out its text slowly piece by piece
+// gives up after 15 s in all, and at once when the program is asked to end;
+// what came of it is not taken for the clipboard's contents.
+TEST_F(PresenterTest, APasteFromASlowOwnerEndsInTimeAndAtAnEndSignal) {
+  {
+    SlowClipboardOwner owner(std::chrono::milliseconds(500));
+    ASSERT_TRUE(owner.Start());
+    testing::internal::CaptureStderr();
+    const auto start = Clock::now();
+    const std::string text = ProgramClipboardText();
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string::npos, text.find("sss")) << "a part was pasted";
+    EXPECT_GE(owner.Pieces(), 2) << "the paste never got going";
+    // The owner would go on for a minute.
+    EXPECT_LT(took, 40) << "the paste took " << took << " s";
+    EXPECT_NE(std::string::npos, said.find("did not come in time")) << said;
+  }
+  {
+    g_endsTaken = 0;
+    ASSERT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, TRUE));
+    SlowClipboardOwner owner(std::chrono::milliseconds(300));
+    ASSERT_TRUE(owner.Start());
+    std::atomic<bool> pasted{false};
+    Clock::time_point signalled{};
+    std::thread user([&] {
+      const auto deadline = Clock::now() + kPatience;
+      while (!pasted && owner.Pieces() < 1 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      signalled = Clock::now();
+      kill(getpid(), SIGTERM);
+    });
+    const std::string text = ProgramClipboardText();
+    const auto returned = Clock::now();
+    pasted = true;
+    user.join();
+    const auto afterSignal = std::chrono::duration_cast<std::chrono::seconds>(returned - signalled).count();
+    EXPECT_EQ(std::string::npos, text.find("sss")) << "a part was pasted";
+    // Well before the paste's own 15 s run out.
+    EXPECT_LT(afterSignal, 8) << "the paste went on " << afterSignal << " s after the signal";
+    EXPECT_TRUE(PumpUntil([&] { return g_endsTaken.load() == 1; }));
+    EXPECT_TRUE(SetConsoleCtrlHandler(TakesTheEnd, FALSE));
+  }
+}
+
+// The program's main window as a dialog of nobody's, which opens a menu
+// from its own procedure once it shows (once only): a popup menu, or its menu bar's
+// first menu as Alt+F opens it.
+constexpr UINT kOpenMenu = WM_APP + 1;
+bool g_fromBar = false;
+// The first window of the menu open, which holds the capture while it is.
+std::atomic<HWND> g_menuWindow{nullptr};
+
+INT_PTR CALLBACK MenuOpeningProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      HMENU bar = CreateMenu(), file = CreatePopupMenu();
+      AppendMenu(file, MF_STRING, 300, "&Open");
+      AppendMenu(file, MF_STRING, 301, "E&xit");
+      AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+      SetMenu(hDlg, bar);
+      return TRUE;
+    }
+    case WM_SHOWWINDOW:
+      // Once the modal loop shows it: by then the dialog is asking the user.
+      if (wParam) PostMessage(hDlg, kOpenMenu, 0, 0);
+      return FALSE;
+    case kOpenMenu:
+      if (g_fromBar) {
+        SendMessage(hDlg, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+      } else {
+        RECT r;
+        GetWindowRect(hDlg, &r);
+        TrackPopupMenu(GetSubMenu(GetMenu(hDlg), 0), TPM_RETURNCMD, r.left + 40, r.top + 60, 0, hDlg, nullptr);
+      }
+      return TRUE;
+    case WM_INITMENUPOPUP:
+      g_menuWindow = GetCapture();
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) EndDialog(hDlg, IDCANCEL);
+      return TRUE;
+    case WM_DESTROY:
+      DestroyMenu(GetMenu(hDlg));
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// A menu open in front of the program's window does not keep an end signal
+// from closing it: the menu closes as by Escape, then the window as by its
+// close box.
+TEST_F(PresenterTest, AnEndSignalClosesAnOpenMenuAndThenTheProgramsWindow) {
+  bfwin::DialogTemplate tmpl;
+  tmpl.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  tmpl.cx = 200;
+  tmpl.cy = 100;
+  tmpl.caption = "MenuMain";
+  for (bool fromBar : {false, true})
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(fromBar ? "menu bar, " : "popup menu, ") + strsignal(sig));
+      g_fromBar = fromBar;
+      // The end before this one left nobody to choose from a menu.
+      bfwin::SetInteractive(true);
+      g_menuWindow = nullptr;
+      std::atomic<bool> ended{false}, signalled{false}, rescued{false};
+      std::thread user([&] {
+        const auto deadline = Clock::now() + kPatience;
+        while (Clock::now() < deadline && !ended && !g_menuWindow.load())
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ended && g_menuWindow.load()) {
+          kill(getpid(), sig);
+          signalled = true;
+        }
+        // The window must end well before this; should it not, the menu is
+        // cancelled by hand so that the test fails instead of hanging.
+        while (Clock::now() < deadline && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended) return;
+        rescued = true;
+        PostMessage(g_menuWindow.load(), WM_CANCELMODE, 0, 0);
+      });
+      const INT_PTR result = bfwin::DialogBoxFromTemplate(tmpl, nullptr, nullptr, MenuOpeningProc, 0);
+      ended = true;
+      user.join();
+      ASSERT_TRUE(signalled) << "the menu never showed";
+      ASSERT_FALSE(rescued) << "the menu stayed open after the signal";
+      EXPECT_EQ(IDCANCEL, result);
+      EXPECT_FALSE(IsWindow(g_menuWindow.load())) << "the menu's window stayed";
+    }
+  bfwin::SetInteractive(true);
 }
 
 // xdotool windowclose destroys the desktop's window under the presenter,

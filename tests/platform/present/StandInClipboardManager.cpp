@@ -12,7 +12,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "SelectionReply.h"
+
 struct StandInClipboardManager::State {
+  Pace pace = Pace::Prompt;
   Display* display = nullptr;
   Window window = 0;
   Atom clipboard = 0, manager = 0, saveTargets = 0, targets = 0, timestamp = 0, multiple = 0, atomPair = 0;
@@ -55,6 +58,7 @@ struct StandInClipboardManager::State {
 
   // CLIPBOARD converted to `target` into `property` of the window.
   bool Convert(Atom target, Atom property, Time time) {
+    if (pace == Pace::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     XConvertSelection(display, clipboard, target, property, window, time);
     XFlush(display);
     XEvent e;
@@ -98,13 +102,11 @@ struct StandInClipboardManager::State {
   }
 
   void Answer(const XSelectionRequestEvent& req) {
-    XSelectionEvent reply{};
-    reply.type = SelectionNotify;
-    reply.requestor = req.requestor;
-    reply.selection = req.selection;
-    reply.target = req.target;
-    reply.time = req.time;
-    reply.property = None;
+    XSelectionEvent reply = SelectionReply(req, None);
+    if (req.selection == manager && req.target == saveTargets && pace == Pace::Flooding) {
+      Flood(req.time);
+      return;
+    }
     if (req.selection == manager && req.target == saveTargets) {
       if (Fetch(req.time)) {
         XSetSelectionOwner(display, clipboard, window, CurrentTime);
@@ -130,6 +132,21 @@ struct StandInClipboardManager::State {
     XFlush(display);
   }
 
+  // Asks for the clipboard's text in batches, as fast as the server takes
+  // them, until stopped (a minute at most); the answers are let go unread.
+  void Flood(Time time) {
+    const Atom utf8 = Intern("UTF8_STRING");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stop.load() && std::chrono::steady_clock::now() < until) {
+      for (int i = 0; i < 200; ++i) XConvertSelection(display, clipboard, utf8, incoming, window, time);
+      XFlush(display);
+      while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+      }
+    }
+  }
+
   void Run() {
     while (!stop.load()) {
       XEvent e;
@@ -139,7 +156,7 @@ struct StandInClipboardManager::State {
   }
 };
 
-StandInClipboardManager::StandInClipboardManager() : m_state(new State) {}
+StandInClipboardManager::StandInClipboardManager(Pace pace) : m_state(new State) { m_state->pace = pace; }
 
 StandInClipboardManager::~StandInClipboardManager() { Stop(); }
 

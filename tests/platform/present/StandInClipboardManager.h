@@ -3,6 +3,10 @@
 // its clipboard (SAVE_TARGETS), fetches every target that program offers in
 // one MULTIPLE request, then owns CLIPBOARD itself and hands out what it
 // saved. Its X connection and thread are its own.
+//
+// It may be slow (each fetch waits 300 ms first, as a busy desktop's does)
+// or flood (asked to save, it asks for the text over and over without end
+// and never answers).
 #pragma once
 
 #include <map>
@@ -11,7 +15,8 @@
 
 class StandInClipboardManager {
 public:
-  StandInClipboardManager();
+  enum class Pace { Prompt, Slow, Flooding };
+  explicit StandInClipboardManager(Pace pace = Pace::Prompt);
   ~StandInClipboardManager();
 
   // Takes CLIPBOARD_MANAGER; false when the display cannot be reached.

@@ -34,7 +34,9 @@ bool IsInteractive();
 // someone and still open ends as it would have ended headless, a message box
 // with the answer that loses no data, a dialog of another window's cancelled
 // (a dialog of nobody's is a program's main window, left to close as its
-// close box closes it). Each ends on its own thread; callable from any thread.
+// close box closes it). Open menus close as by Escape, and menus opened later
+// close at once, until SetInteractive is called again. Each ends on its own
+// thread; callable from any thread.
 void EndOpenQuestions();
 
 // A question about to be asked with MessageBox.
