@@ -234,9 +234,7 @@ void CUnTar::EndKept() {
 }
 
 void CUnTar::WalkEnded(BOOL) {
-  // An archive that ends without its zero blocks may have lost entries after the last.
   BOOL bDamaged = m_nStep == CTarWalk::kDamaged;
-  const BOOL bUnmarked = m_nStep == CTarWalk::kEndUnmarked;
   if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
@@ -249,7 +247,7 @@ void CUnTar::WalkEnded(BOOL) {
     if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed)
       AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   }
-  if (bDamaged || bUnmarked) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
+  if (bDamaged) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
 }
 
 namespace {
