@@ -255,6 +255,9 @@ private:
   bool Recall(const std::string& key, bool& bMade);
   void Remember(const std::string& key, bool bMade);
   void NoteMadeLevel(const CString& strOutputFolder, const CString& strLevel);
+  // Makes each level, outermost first, noting those it made; one that stands must be
+  // a folder. FALSE where one cannot be made.
+  bool MakeLevels(const CString& strOutputFolder, const std::vector<CString>& levels);
 
   // Whether each folder met lately was made by the run (or existed when the run
   // first came by), in two generations: the older one goes when the newer fills.
