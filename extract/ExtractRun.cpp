@@ -361,7 +361,8 @@ void CExtractRun::ForgetMadeFolders() {
 }
 
 void CExtractRun::SetFolderTime(const CString& strPath, const FILETIME& ftTime) {
-  if (PathCrossesLink(m_strOutputFolder, strPath)) return;
+  // A folder the run made holds no link of anyone's; others are looked at level by level.
+  if (!m_folders.IsKnownMade(strPath) && PathCrossesLink(m_strOutputFolder, strPath)) return;
   HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
   if (hFolder == INVALID_HANDLE_VALUE) return;  // a time not set loses nothing the folder holds

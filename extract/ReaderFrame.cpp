@@ -433,6 +433,14 @@ bool CCheckedFolders::MakeLevels(const CString& strOutputFolder, const std::vect
   return true;
 }
 
+bool CCheckedFolders::IsKnownMade(const CString& strFolder) const {
+  const std::string key(strFolder);
+  const auto recent = m_recent.find(key);
+  if (recent != m_recent.end()) return recent->second;
+  const auto older = m_older.find(key);
+  return older != m_older.end() && older->second;
+}
+
 bool CCheckedFolders::Recall(const std::string& key, bool& bMade) {
   const auto recent = m_recent.find(key);
   if (recent != m_recent.end()) {

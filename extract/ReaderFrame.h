@@ -240,6 +240,9 @@ public:
   // Makes strPath's folders below strOutputFolder (which ends with '\\') unless
   // writing strPath would pass through a symbolic link there.
   Result Prepare(const CString& strOutputFolder, const CString& strPath);
+  // Whether the folder strFolder (ending with '\\') is one the run made and still
+  // remembers: nothing but the run's own stands in it.
+  bool IsKnownMade(const CString& strFolder) const;
   void Clear();
   // Removes the folders Prepare made that are still empty, innermost first, and
   // forgets them; Clear keeps them. A run forgets them as soon as it has made

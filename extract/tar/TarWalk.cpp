@@ -58,8 +58,8 @@ TarEntry::Kind KindOf(char chType, uint32_t nMode) {
 
 }  // namespace
 
-CTarWalk::CTarWalk(ReadFunction read)
-    : m_read(std::move(read)), m_nRegion(0), m_nSize(0), m_nPos(0), m_nDataLeft(0), m_nPadding(0), m_bCut(false),
+CTarWalk::CTarWalk(ReadFunction read, SkipFunction skip)
+    : m_read(std::move(read)), m_skip(std::move(skip)), m_nRegion(0), m_nSize(0), m_nPos(0), m_nDataLeft(0), m_nPadding(0), m_bCut(false),
       m_nPaxSize(0), m_bPaxSize(false), m_nSparseForm(kNotSparse), m_bSparseBad(false), m_nSparseSize(0),
       m_bSparseSize(false), m_nSparseMajor(0), m_nSparseMinor(0), m_bSparseVersion(false) {}
 
@@ -75,6 +75,7 @@ bool CTarWalk::ReadBlock(size_t* pRead) {
 }
 
 bool CTarWalk::Skip(uint64_t nBytes) {
+  if (m_skip) return nBytes == 0 || m_skip(nBytes);
   unsigned char scratch[kSkipPiece];
   while (nBytes > 0) {
     const size_t nAsk = nBytes < kSkipPiece ? static_cast<size_t>(nBytes) : kSkipPiece;

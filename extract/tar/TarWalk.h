@@ -28,9 +28,13 @@ class CTarWalk {
 public:
   // Bytes read into the buffer; fewer than asked only at the end of the input.
   typedef std::function<size_t(unsigned char*, size_t)> ReadFunction;
+  // Passes over bytes of the input without reading them (a file's position moved);
+  // FALSE where the input ends first.
+  typedef std::function<bool(uint64_t)> SkipFunction;
   enum Step { kEntry, kEnd, kDamaged };
 
-  explicit CTarWalk(ReadFunction read);
+  // Without skip, what the walk passes over is read.
+  explicit CTarWalk(ReadFunction read, SkipFunction skip = nullptr);
 
   // The next entry, its data not yet read; whatever is left of the previous entry's
   // data is passed over first. kEnd at a zero block or where the input ends in a
@@ -64,6 +68,7 @@ private:
   const tarfmt::SparseRegion* RegionAhead();
 
   ReadFunction m_read;
+  SkipFunction m_skip;
   // The current entry's data: its stored bytes lie in the regions, in order, of a
   // file of m_nSize bytes; a plain file is one region.
   tarfmt::SparseMap m_regions;

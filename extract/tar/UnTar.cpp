@@ -106,13 +106,25 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
     nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
   }
   if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
+  CountInput();
+  return nRead;
+}
+
+BOOL CUnTar::SkipInput(ULONGLONG nBytes) {
+  const ULONGLONG nPos = m_input.Tell();
+  const ULONGLONG nLeft = m_input.GetLength() > nPos ? m_input.GetLength() - nPos : 0;
+  if (!m_input.Seek(nPos + std::min(nBytes, nLeft))) return FALSE;
+  CountInput();
+  return nBytes <= nLeft;
+}
+
+void CUnTar::CountInput() {
   // The kept bytes count as the compressed bytes they were decoded from.
   const ULONGLONG nPos = m_bFromKept ? (m_kept.empty() ? 0 : m_nKeptPacked * m_nKeptPos / m_kept.size()) : PackedPosition();
   if (nPos > m_nLastPos) {
     CountDown(m_nRemaining, nPos - m_nLastPos);
     m_nLastPos = nPos;
   }
-  return nRead;
 }
 
 void CUnTar::CloseInput() {
@@ -152,7 +164,13 @@ BOOL CUnTar::RestartWalk() {
 }
 
 BOOL CUnTar::NextEntry() {
-  if (!m_pWalk) m_pWalk.reset(new CTarWalk([this](unsigned char* p, size_t n) { return ReadInput(p, n); }));
+  if (!m_pWalk) {
+    // A plain archive's data that is not written is passed over by moving the file's
+    // position: the pre-scan of an archive of large files reads their headers alone.
+    CTarWalk::SkipFunction skip;
+    if (!m_pStream && !m_bFromKept) skip = [this](uint64_t n) { return SkipInput(n) != FALSE; };
+    m_pWalk.reset(new CTarWalk([this](unsigned char* p, size_t n) { return ReadInput(p, n); }, skip));
+  }
   TarEntry& entry = *m_pEntry;
   m_nStep = m_pWalk->Next(entry);
   if (m_nStep != CTarWalk::kEntry) return FALSE;
