@@ -205,6 +205,7 @@ void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, 
   m_bSelectedRun = bSelectedRun;
   m_strArchiveName = strArchiveName;
   m_nEntriesMade = m_nFilesMade = 0;
+  m_bLinksAhead = TRUE;
   // The answers "for all" hold over the archives of a whole-archive command and the
   // entries of a selected-entry run into the output folder; a run that opens what it
   // wrote asks each time, and only a whole-archive run is cancelled for all.
@@ -745,7 +746,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
 void CExtractRun::NoteWritten(const CString& strPath, BOOL bWritten) {
   // Only formats whose entries name one another need it; a table of every name
   // would cost a ZIP of a million entries some 100 MB.
-  if (!m_format.bLinksToEntries) return;
+  if (!m_format.bLinksToEntries || !m_bLinksAhead) return;
   const std::string strKey(EntryPathOnDisk(WithoutDotSlash(m_entry.strName)));
   if (!bWritten || strPath.Left(m_strBase.GetLength()) != m_strBase) {
     m_written.Erase(strKey);

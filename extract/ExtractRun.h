@@ -273,6 +273,10 @@ protected:
   CJobProgress* m_pProgress = NULL;
   std::atomic<ULONGLONG> m_nRemaining{0};
   ULONGLONG m_nTotal = 0;
+  // Whether an entry may yet name a file the run wrote; a format whose pre-scan walked
+  // the whole archive and met no such entry clears it, and the run then keeps no
+  // table of what it wrote.
+  BOOL m_bLinksAhead = TRUE;
 
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };

@@ -204,8 +204,13 @@ PrescanResult CUnTar::Prescan() {
     m_bKeeping = TRUE;
   }
   m_bWindowFull = FALSE;
-  while (NextEntry()) AddToPrescan(prescan);
+  BOOL bLinks = FALSE;
+  while (NextEntry()) {
+    AddToPrescan(prescan);
+    bLinks |= m_entry.nKind == ReaderEntry::kHardLink;
+  }
   if (!m_bWindowFull) {
+    m_bLinksAhead = bLinks;
     if (m_bKeeping) {
       ReadKept(FALSE);
     } else {
