@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # TGZ and TBZ where the cost per file or the cores count, ours against GNU tar with
 # pigz and lbzip2, every command pinned to the same processors (taskset):
-#   TGZ extraction of BF_SMALL_COUNT (14000) small files on two cores:
+#   TAR extraction of BF_SMALL_COUNT (14000) small files on two cores:
+#       tar -xf of the archive tar made;
+#   TGZ extraction of the same files on two cores:
 #       tar -xzf, and pigz -dc | tar -x, of the archive tar made;
 #   TGZ creation of the same files on two cores, level 6 and 9:
 #       tar -I 'pigz -6' and tar -I 'pigz -9';
@@ -15,7 +17,8 @@
 # headless, from a copy beside a private BrineFarrow.ini (bench/common.sh).
 #
 # Environment: BF_BUILD_DIR (build), BF_BENCH_DIR (/tmp/bf_tar_small_bench),
-# BF_BENCH_RUNS, BF_TWO_CPUS (0,1), BF_SIX_CPUS (0-5).
+# BF_BENCH_RUNS, BF_TWO_CPUS (0,1), BF_SIX_CPUS (0-5), BF_EXTRACT_ONLY (0; 1 ends
+# after the extractions).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -73,14 +76,53 @@ report() {  # title ours peer
   echo "  $1: ours ${secs[$2]} s ${mem[$2]} KB, peer ${secs[$3]} s ${mem[$3]} KB, ratio $(ratio "$2" "$3") (runs $(spread "$2" "$3"))"
 }
 
+# The system calls per file of one extraction of the archive by tar and by ours (strace
+# -c -f over every process), all of them and the looks (stat and its kin) alone.
+calls_per_file() {  # archive tar-option
+  have strace || return 0
+  calls() {  # output command...: the system calls of every process
+    strace -f -c -o "$1" "${@:2}" >/dev/null 2>&1 || true
+    awk '$NF == "total" {print $4}' "$1"
+  }
+  stats() { awk '$NF ~ /^(newfstatat|statx|lstat|stat|fstat|access|faccessat|faccessat2)$/ {n += $4} END {print n + 0}' "$1"; }
+  rm -rf "$work/xpeer" && mkdir -p "$work/xpeer"
+  local peer_calls our_calls
+  peer_calls=$(calls "$work/tar.strace" tar "$2" "$1" -C "$work/xpeer")
+  rm -rf "$work/xours" && mkdir -p "$work/xours"
+  our_calls=$(HOME="$work/xprog.home" XDG_CONFIG_HOME="$work/xprog.home/.config" BF_HEADLESS=1 \
+    calls "$work/ours.strace" "$work/xprog/BrineFarrow" "$1")
+  awk -v p="$peer_calls" -v o="$our_calls" -v ps="$(stats "$work/tar.strace")" -v os="$(stats "$work/ours.strace")" \
+    -v n="$count" -v t="tar $2" 'BEGIN{ printf "  system calls per file: %s %.1f (looks %.2f), ours %.1f (looks %.2f)\n", t, p / n, ps / n, o / n, os / n }'
+}
+
+# ---------------------------------------------------------------------------
+# TAR extraction on two cores
+
+echo
+echo "== TAR extraction of $count small files, on processors $two =="
+(cd "$work" && tar -cf small.tar small)
+program_copy "$work/xprog" "$work/xours" "$work/xours"
+export BF_BENCH_CPUS=$two
+tarxplain() {
+  if [[ $1 == prepare ]]; then rm -rf "$work/xpeer" && mkdir -p "$work/xpeer"; return; fi
+  timed tar -xf "$work/small.tar" -C "$work/xpeer"
+}
+oursxplain() {
+  if [[ $1 == prepare ]]; then rm -rf "$work/xours" && mkdir -p "$work/xours"; return; fi
+  program_run "$work/xprog" "$work/small.tar"
+}
+alternate tarxplain oursxplain
+echo "  output: tar $(same "$small" "$work/xpeer/small"), ours $(same "$small" "$(inner "$work/xours" small)")"
+report "vs tar -xf" oursxplain tarxplain
+calls_per_file "$work/small.tar" -xf
+rm -rf "$work/xpeer" "$work/xours"
+
 # ---------------------------------------------------------------------------
 # TGZ extraction on two cores
 
 echo
 echo "== TGZ extraction of $count small files, on processors $two =="
 (cd "$work" && tar -czf small.tar.gz small)
-program_copy "$work/xprog" "$work/xours" "$work/xours"
-export BF_BENCH_CPUS=$two
 tarx() {
   if [[ $1 == prepare ]]; then rm -rf "$work/xpeer" && mkdir -p "$work/xpeer"; return; fi
   timed tar -xzf "$work/small.tar.gz" -C "$work/xpeer"
@@ -97,21 +139,10 @@ alternate tarx pigzx oursx
 echo "  output: tar $(same "$small" "$work/xpeer/small"), ours $(same "$small" "$(inner "$work/xours" small)")"
 report "vs tar -xzf" oursx tarx
 report "vs pigz -dc | tar -x" oursx pigzx
-if have strace; then
-  calls() {  # output command...: the system calls of every process
-    strace -f -c -o "$1" "${@:2}" >/dev/null 2>&1 || true
-    awk '$NF == "total" {print $4}' "$1"
-  }
-  stats() { awk '$NF ~ /^(newfstatat|statx|lstat|stat|fstat)$/ {n += $4} END {print n + 0}' "$1"; }
-  rm -rf "$work/xpeer" && mkdir -p "$work/xpeer"
-  peer_calls=$(calls "$work/tar.strace" tar -xzf "$work/small.tar.gz" -C "$work/xpeer")
-  rm -rf "$work/xours" && mkdir -p "$work/xours"
-  our_calls=$(HOME="$work/xprog.home" XDG_CONFIG_HOME="$work/xprog.home/.config" BF_HEADLESS=1 \
-    calls "$work/ours.strace" "$work/xprog/BrineFarrow" "$work/small.tar.gz")
-  awk -v p="$peer_calls" -v o="$our_calls" -v ps="$(stats "$work/tar.strace")" -v os="$(stats "$work/ours.strace")" \
-    -v n="$count" 'BEGIN{ printf "  system calls per file: tar -xzf %.1f (stats %.1f), ours %.1f (stats %.1f)\n", p / n, ps / n, o / n, os / n }'
-fi
+calls_per_file "$work/small.tar.gz" -xzf
 rm -rf "$work/xpeer" "$work/xours"
+
+[[ ${BF_EXTRACT_ONLY:-0} == 1 ]] && exit 0
 
 # ---------------------------------------------------------------------------
 # TGZ creation on two cores

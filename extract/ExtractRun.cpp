@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "Files.h"
 #include "JobProgress.h"
@@ -39,85 +40,108 @@ const char kEntryIndent[] = "    ";
 
 namespace {
 
-const uint32_t kErased = 1;
-// The slots count places in 32 bits: the names of some four thousand million bytes.
-const uint64_t kMaxFill = 0xFFFFFFF0ull;
+const uint64_t kErased = 1;
+
+inline uint64_t RotateLeft(uint64_t x, int n) { return (x << n) | (x >> (64 - n)); }
+
+// SipHash-2-4: a keyed hash whose collisions cannot be found without the key.
+uint64_t SipHash(const uint64_t key[2], const unsigned char* p, size_t n) {
+  uint64_t v0 = key[0] ^ 0x736f6d6570736575ull, v1 = key[1] ^ 0x646f72616e646f6dull;
+  uint64_t v2 = key[0] ^ 0x6c7967656e657261ull, v3 = key[1] ^ 0x7465646279746573ull;
+  auto round = [&] {
+    v0 += v1, v1 = RotateLeft(v1, 13), v1 ^= v0, v0 = RotateLeft(v0, 32);
+    v2 += v3, v3 = RotateLeft(v3, 16), v3 ^= v2;
+    v0 += v3, v3 = RotateLeft(v3, 21), v3 ^= v0;
+    v2 += v1, v1 = RotateLeft(v1, 17), v1 ^= v2, v2 = RotateLeft(v2, 32);
+  };
+  auto take = [&](uint64_t m) {
+    v3 ^= m;
+    round();
+    round();
+    v0 ^= m;
+  };
+  const size_t nWhole = n & ~size_t(7);
+  for (size_t i = 0; i < nWhole; i += 8) {
+    uint64_t m = 0;
+    for (int j = 7; j >= 0; --j) m = (m << 8) | p[i + j];
+    take(m);
+  }
+  uint64_t last = static_cast<uint64_t>(n) << 56;
+  for (size_t j = 0; j < (n & 7); ++j) last |= static_cast<uint64_t>(p[nWhole + j]) << (8 * j);
+  take(last);
+  v2 ^= 0xff;
+  for (int i = 0; i < 4; ++i) round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
 
 }  // namespace
 
+CWrittenNames::CWrittenNames() {
+  std::random_device device;
+  for (uint64_t& k : m_key) k = (static_cast<uint64_t>(device()) << 32) ^ device();
+}
+
+uint64_t CWrittenNames::HashOf(const std::string& name) const {
+  const uint64_t nHash = SipHash(m_key, reinterpret_cast<const unsigned char*>(name.data()), name.size());
+  return nHash > kErased ? nHash : nHash + 2;
+}
+
 void CWrittenNames::Set(const std::string& name, const std::string& place) {
-  // A place that is the name itself (the common case) is kept once.
-  const size_t nPair = name.size() + 2 + (place != name ? place.size() : 0);
-  const uint64_t nBlockEnd = (m_nFill / kBlock + 1) * kBlock;
-  if (m_nFill % kBlock == 0 || m_nFill + nPair > nBlockEnd) {
-    if (m_nFill % kBlock != 0) m_nFill = nBlockEnd;
-    const size_t nSpan = (nPair + kBlock - 1) / kBlock;
-    if (m_nFill + nSpan * kBlock > kMaxFill) {
-      Erase(name);  // a link to it is refused aloud like one to a file not written
-      return;
-    }
-    m_blocks.emplace_back(new char[std::max(nPair, kBlock)]);
-    for (size_t i = 1; i < nSpan; ++i) m_blocks.emplace_back();
-  }
   if ((m_nUsed + 1) * 4 > m_slots.size() * 3) Grow();
-  uint32_t& slot = m_slots[SlotOf(name)];
-  if (slot == 0) ++m_nUsed;
-  slot = static_cast<uint32_t>(m_nFill + 2);
-  char* p = m_blocks[m_nFill / kBlock].get() + m_nFill % kBlock;
-  memcpy(p, name.c_str(), name.size() + 1);
-  p += name.size() + 1;
-  if (place != name) p = std::copy(place.begin(), place.end(), p);
-  *p = '\0';
-  m_nFill += nPair;
-  // A pair of its own block leaves the rest of the blocks it spans unused.
-  if (nPair > kBlock) m_nFill = m_blocks.size() * static_cast<uint64_t>(kBlock);
+  const uint64_t nHash = HashOf(name);
+  const size_t nSlot = SlotOf(nHash);
+  if (nSlot == kNoSlot) return;  // unreachable while the table grows; a link to it is refused aloud
+  if (m_slots[nSlot] == 0) ++m_nUsed;
+  m_slots[nSlot] = nHash;
+  if (place != name)
+    m_places[nHash] = place;
+  else if (!m_places.empty())
+    m_places.erase(nHash);
 }
 
 void CWrittenNames::Erase(const std::string& name) {
-  if (m_slots.empty()) return;
-  uint32_t& slot = m_slots[SlotOf(name)];
-  if (slot != 0) slot = kErased;
+  const uint64_t nHash = HashOf(name);
+  const size_t nSlot = SlotOf(nHash);
+  if (nSlot == kNoSlot || m_slots[nSlot] == 0) return;
+  m_slots[nSlot] = kErased;
+  m_places.erase(nHash);
 }
 
-const char* CWrittenNames::Find(const std::string& name) const {
-  if (m_slots.empty()) return NULL;
-  const uint32_t slot = m_slots[SlotOf(name)];
-  if (slot == 0) return NULL;
-  const char* pName = PairAt(slot);
-  const char* pPlace = pName + name.size() + 1;
-  return *pPlace ? pPlace : pName;
+bool CWrittenNames::Find(const std::string& name, std::string* pPlace) const {
+  const uint64_t nHash = HashOf(name);
+  const size_t nSlot = SlotOf(nHash);
+  if (nSlot == kNoSlot || m_slots[nSlot] == 0) return false;
+  const auto place = m_places.find(nHash);
+  *pPlace = place == m_places.end() ? name : place->second;
+  return true;
 }
 
 void CWrittenNames::Clear() {
-  m_blocks = std::vector<std::unique_ptr<char[]>>();
-  m_nFill = 0;
-  m_slots = std::vector<uint32_t>();
+  m_slots = std::vector<uint64_t>();
   m_nUsed = 0;
+  std::unordered_map<uint64_t, std::string>().swap(m_places);
 }
 
-size_t CWrittenNames::SlotOf(const std::string& name) const {
+size_t CWrittenNames::SlotOf(uint64_t nHash) const {
   const size_t nMask = m_slots.size() - 1;
-  for (size_t i = std::hash<std::string>()(name) & nMask;; i = (i + 1) & nMask) {
-    const uint32_t slot = m_slots[i];
-    if (slot == 0) return i;
-    // strcmp, not memcmp: the stored name may end before name.size() bytes, at the end of its block.
-    if (slot != kErased && strcmp(PairAt(slot), name.c_str()) == 0) return i;
+  // However the table is kept, the search ends within its size.
+  for (size_t i = nHash & nMask, nLeft = m_slots.size(); nLeft > 0; i = (i + 1) & nMask, --nLeft) {
+    if (m_slots[i] == 0 || m_slots[i] == nHash) return i;
   }
+  return kNoSlot;
 }
 
 void CWrittenNames::Grow() {
-  std::vector<uint32_t> old;
+  std::vector<uint64_t> old;
   old.swap(m_slots);
   size_t nLive = 0;
-  for (const uint32_t slot : old) nLive += slot > kErased;
+  for (const uint64_t slot : old) nLive += slot > kErased;
   size_t nSize = 16;
-  while (nSize * 3 < (nLive + 1) * 8) nSize *= 2;  // at most three eighths full after
+  while (nSize < (nLive + 1) * 2) nSize *= 2;  // at most half full after
   m_slots.assign(nSize, 0);
   m_nUsed = nLive;
-  for (const uint32_t slot : old) {
-    if (slot <= kErased) continue;
-    m_slots[SlotOf(std::string(PairAt(slot)))] = slot;
-  }
+  for (const uint64_t slot : old)
+    if (slot > kErased) m_slots[SlotOf(slot)] = slot;
 }
 
 CExtractRun::CExtractRun(const ReaderFormat& format) : m_format(format) {}
@@ -181,6 +205,7 @@ void CExtractRun::BeginRun(const ExtractRequest& request, CRunContext& context, 
   m_bSelectedRun = bSelectedRun;
   m_strArchiveName = strArchiveName;
   m_nEntriesMade = m_nFilesMade = 0;
+  m_bLinksAhead = TRUE;
   // The answers "for all" hold over the archives of a whole-archive command and the
   // entries of a selected-entry run into the output folder; a run that opens what it
   // wrote asks each time, and only a whole-archive run is cancelled for all.
@@ -337,7 +362,8 @@ void CExtractRun::ForgetMadeFolders() {
 }
 
 void CExtractRun::SetFolderTime(const CString& strPath, const FILETIME& ftTime) {
-  if (PathCrossesLink(m_strOutputFolder, strPath)) return;
+  // A folder the run made holds no link of anyone's; others are looked at level by level.
+  if (!m_folders.IsKnownMade(strPath) && PathCrossesLink(m_strOutputFolder, strPath)) return;
   HANDLE hFolder = ::CreateFile(strPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
   if (hFolder == INVALID_HANDLE_VALUE) return;  // a time not set loses nothing the folder holds
@@ -720,7 +746,7 @@ CExtractRun::EntryEnd CExtractRun::ExtractEntry(int nNumber, const CString& strT
 void CExtractRun::NoteWritten(const CString& strPath, BOOL bWritten) {
   // Only formats whose entries name one another need it; a table of every name
   // would cost a ZIP of a million entries some 100 MB.
-  if (!m_format.bLinksToEntries) return;
+  if (!m_format.bLinksToEntries || !m_bLinksAhead) return;
   const std::string strKey(EntryPathOnDisk(WithoutDotSlash(m_entry.strName)));
   if (!bWritten || strPath.Left(m_strBase.GetLength()) != m_strBase) {
     m_written.Erase(strKey);
@@ -818,8 +844,9 @@ CExtractRun::EntryEnd CExtractRun::CopyLinkTarget(const CString& strName, const 
   // wrote of it, when there is one, stands in for the link. One that was refused,
   // left out of a selected-entry run or damaged leaves the link unmade.
   const CString strLink = WithoutDotSlash(m_entry.strLink);
-  const char* pWritten = m_written.Find(std::string(EntryPathOnDisk(strLink)));
-  const CString strTarget = pWritten ? m_strBase + pWritten : CString();
+  std::string strPlace;
+  const CString strTarget =
+      m_written.Find(std::string(EntryPathOnDisk(strLink)), &strPlace) ? m_strBase + strPlace.c_str() : CString();
   const DWORD nAttributes = strTarget.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributes(strTarget);
   EntryEnd end = kEntryDone;
   if (!IsSafeEntryPath(strLink) || nAttributes == INVALID_FILE_ATTRIBUTES ||

@@ -120,33 +120,34 @@ struct ReaderFormat {
   BOOL bReplacesReadOnly = FALSE;  // a file the same-name answer replaces may be read-only
 };
 
-// Names and where each went, packed: blocks of text holding each name and its place
-// after one another, and a table of where each pair starts, found by the name's hash
-// and told apart from a pair of the same hash by the name itself: an entry costs its
-// name and about 8 bytes, where a map of strings spends some 90 on each. The text
-// grows block by block, never copied into a larger one: a copy would hold the old
-// and the new at once, and the old one freed stays with the process.
+// The files a run wrote, by name, and where each went. A name is kept as a keyed hash
+// of it alone, 8 bytes in a table at most three quarters full, whatever its length:
+// a run of a million entries keeps some 16 MB however long their names. Where a file
+// went is kept only where its name does not say it (a file renamed at the same-name
+// question, a run that drops folders). A hit is believed on the hash: the key is drawn
+// for each table, so no archive can choose names whose hashes meet, and the caller
+// looks at the file system for the file before it uses one.
 class CWrittenNames {
 public:
+  CWrittenNames();
   void Set(const std::string& name, const std::string& place);
   void Erase(const std::string& name);
-  // The place written for name, or NULL.
-  const char* Find(const std::string& name) const;
+  // Whether a file of name was written, and where (*pPlace).
+  bool Find(const std::string& name, std::string* pPlace) const;
   void Clear();
 
 private:
-  // The slot of name in m_slots: the one holding it, or the empty one where it would go.
-  size_t SlotOf(const std::string& name) const;
+  uint64_t HashOf(const std::string& name) const;
+  // The slot holding nHash, or the empty one where it would go; kNoSlot where the
+  // table has neither, which a table that grows as it should never meets.
+  size_t SlotOf(uint64_t nHash) const;
   void Grow();
-  const char* PairAt(uint32_t nSlot) const { return m_blocks[(nSlot - 2) / kBlock].get() + (nSlot - 2) % kBlock; }
 
-  static constexpr size_t kBlock = 64 << 10;
-  // Each pair: name '\0' place '\0'; a pair longer than a block has one of its own
-  // size, the places of the blocks it spans left empty.
-  std::vector<std::unique_ptr<char[]>> m_blocks;
-  uint64_t m_nFill = 0;             // where the next pair goes, counted over all blocks
-  std::vector<uint32_t> m_slots;    // 0 empty, kErased, else the pair's place + 2
-  size_t m_nUsed = 0;               // slots not empty (pairs and erased ones)
+  static constexpr size_t kNoSlot = ~size_t(0);
+  uint64_t m_key[2];
+  std::vector<uint64_t> m_slots;  // 0 empty, 1 erased, else a name's hash
+  size_t m_nUsed = 0;             // slots not empty (names and erased ones)
+  std::unordered_map<uint64_t, std::string> m_places;  // by hash: where its name does not say
 };
 
 class CExtractRun : public CReaderJob {
@@ -272,6 +273,10 @@ protected:
   CJobProgress* m_pProgress = NULL;
   std::atomic<ULONGLONG> m_nRemaining{0};
   ULONGLONG m_nTotal = 0;
+  // Whether an entry may yet name a file the run wrote; a format whose pre-scan walked
+  // the whole archive and met no such entry clears it, and the run then keeps no
+  // table of what it wrote.
+  BOOL m_bLinksAhead = TRUE;
 
 private:
   enum EntryEnd { kEntryDone, kEntrySkipped, kRunEnds };

@@ -381,20 +381,64 @@ CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder,
     if (bKnownMade) return kReady;
     return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
   }
-  if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
-  const BOOL bMade = ::GetFileAttributes(strFolder) == INVALID_FILE_ATTRIBUTES;
-  if (bMade) {
-    std::vector<CString> levels;  // innermost first
-    for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
-         !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
-         strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
-      levels.push_back(strLevel);
-    // Recorded before the making, so that levels a failed making left are taken away too.
-    for (auto it = levels.rbegin(); it != levels.rend(); ++it) NoteMadeLevel(strOutputFolder, *it);
+  // Where each level of the folder ends, from the output folder's own end inwards.
+  std::vector<int> ends;
+  const int nOutput = strOutputFolder.GetLength();
+  if (nOutput > 0 && strFolder.GetLength() > nOutput && strFolder.Left(nOutput) == strOutputFolder) {
+    for (LPCTSTR p = static_cast<LPCTSTR>(strFolder) + nOutput - 1; *p; p = CharNextA(p))
+      if (*p == '\\') ends.push_back(static_cast<int>(p - static_cast<LPCTSTR>(strFolder)));
   }
-  if (!CreateFolderPath(strPath)) return kFolderFailed;
-  Remember(key, bMade != FALSE);
+  // Below a folder the run made stands only what it made, and it makes no links: the
+  // levels under the innermost such folder it remembers are made without a look at
+  // each, which costs a new folder one call where the look costs a dozen.
+  for (size_t i = ends.size() - (ends.empty() ? 0 : 1); i-- > 0;) {
+    bool bMadeAbove = false;
+    if (!Recall(key.substr(0, ends[i] + 1), bMadeAbove)) continue;
+    if (!bMadeAbove) break;
+    std::vector<CString> below;  // outermost first
+    for (size_t j = i + 1; j < ends.size(); ++j) below.push_back(strFolder.Left(ends[j]));
+    return FitsSystemLimits(strPath) && MakeLevels(strOutputFolder, below) ? kReady : kFolderFailed;
+  }
+  if (PathCrossesLink(strOutputFolder, strPath)) return kCrossesLink;
+  if (!FitsSystemLimits(strPath)) return kFolderFailed;
+  const DWORD nAttributes = ::GetFileAttributes(strFolder);
+  if (nAttributes != INVALID_FILE_ATTRIBUTES) {
+    if (!(nAttributes & FILE_ATTRIBUTE_DIRECTORY)) return kFolderFailed;
+    Remember(key, false);
+    return kReady;
+  }
+  std::vector<CString> levels;  // innermost first
+  for (CString strLevel = strFolder.Left(strFolder.GetLength() - 1);
+       !strLevel.IsEmpty() && ::GetFileAttributes(strLevel) == INVALID_FILE_ATTRIBUTES;
+       strLevel = strLevel.Left(std::max(strLevel.ReverseFind('\\'), 0)))
+    levels.push_back(strLevel);
+  std::reverse(levels.begin(), levels.end());
+  // A name that stands but is no folder to the look above is left to the long way,
+  // which refuses it.
+  if (levels.empty() ? !CreateFolderPath(strPath) : !MakeLevels(strOutputFolder, levels)) return kFolderFailed;
   return kReady;
+}
+
+bool CCheckedFolders::MakeLevels(const CString& strOutputFolder, const std::vector<CString>& levels) {
+  for (const CString& strLevel : levels) {
+    if (::CreateDirectory(strLevel, NULL)) {
+      NoteMadeLevel(strOutputFolder, strLevel);
+    } else if (::GetLastError() != ERROR_ALREADY_EXISTS || !IsFolder(strLevel)) {
+      return false;
+    }
+    // Made now, or standing below a folder the run made (which only the run fills):
+    // the run's either way.
+    Remember(std::string(strLevel) + "\\", true);
+  }
+  return true;
+}
+
+bool CCheckedFolders::IsKnownMade(const CString& strFolder) const {
+  const std::string key(strFolder);
+  const auto recent = m_recent.find(key);
+  if (recent != m_recent.end()) return recent->second;
+  const auto older = m_older.find(key);
+  return older != m_older.end() && older->second;
 }
 
 bool CCheckedFolders::Recall(const std::string& key, bool& bMade) {

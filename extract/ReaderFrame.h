@@ -240,6 +240,9 @@ public:
   // Makes strPath's folders below strOutputFolder (which ends with '\\') unless
   // writing strPath would pass through a symbolic link there.
   Result Prepare(const CString& strOutputFolder, const CString& strPath);
+  // Whether the folder strFolder (ending with '\\') is one the run made and still
+  // remembers: nothing but the run's own stands in it.
+  bool IsKnownMade(const CString& strFolder) const;
   void Clear();
   // Removes the folders Prepare made that are still empty, innermost first, and
   // forgets them; Clear keeps them. A run forgets them as soon as it has made
@@ -255,6 +258,9 @@ private:
   bool Recall(const std::string& key, bool& bMade);
   void Remember(const std::string& key, bool bMade);
   void NoteMadeLevel(const CString& strOutputFolder, const CString& strLevel);
+  // Makes each level, outermost first, noting those it made; one that stands must be
+  // a folder. FALSE where one cannot be made.
+  bool MakeLevels(const CString& strOutputFolder, const std::vector<CString>& levels);
 
   // Whether each folder met lately was made by the run (or existed when the run
   // first came by), in two generations: the older one goes when the newer fills.

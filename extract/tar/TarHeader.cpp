@@ -46,23 +46,27 @@ bool ParseNumber(const char* pField, size_t nLength, uint64_t* pValue) {
   return true;
 }
 
-uint32_t HeaderChecksum(const unsigned char* pBlock) {
-  uint32_t nSum = ' ' * kChecksumLength;
-  for (size_t i = 0; i < kBlockSize; ++i) {
-    if (i < kChecksumOffset || i >= kChecksumOffset + kChecksumLength) nSum += pBlock[i];
-  }
+namespace {
+
+// The sum of the block's bytes, the checksum field counted as blanks; two plain runs
+// that the compiler turns into vector adds, for a sum taken of every header.
+template <class TByte, class TSum>
+TSum SumAroundChecksum(const unsigned char* pBlock) {
+  TSum nSum = ' ' * kChecksumLength;
+  for (size_t i = 0; i < kChecksumOffset; ++i) nSum += static_cast<TByte>(pBlock[i]);
+  for (size_t i = kChecksumOffset + kChecksumLength; i < kBlockSize; ++i) nSum += static_cast<TByte>(pBlock[i]);
   return nSum;
 }
+
+}  // namespace
+
+uint32_t HeaderChecksum(const unsigned char* pBlock) { return SumAroundChecksum<unsigned char, uint32_t>(pBlock); }
 
 bool ChecksumMatches(const unsigned char* pBlock) {
   uint64_t nStored = 0;
   if (!ParseNumber(reinterpret_cast<const char*>(pBlock) + kChecksumOffset, kChecksumLength, &nStored)) return false;
   if (nStored == HeaderChecksum(pBlock)) return true;
-  int32_t nSigned = ' ' * kChecksumLength;
-  for (size_t i = 0; i < kBlockSize; ++i) {
-    if (i < kChecksumOffset || i >= kChecksumOffset + kChecksumLength) nSigned += static_cast<signed char>(pBlock[i]);
-  }
-  return static_cast<int64_t>(nStored) == nSigned;
+  return static_cast<int64_t>(nStored) == SumAroundChecksum<signed char, int32_t>(pBlock);
 }
 
 bool IsZeroBlock(const unsigned char* pBlock) {

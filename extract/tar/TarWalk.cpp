@@ -1,13 +1,21 @@
 #include "TarWalk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "win/text.h"
 
 namespace {
 
-// A long name or a pax header larger than this is not a name: the archive is damaged.
+// A long name, or a value of a pax record the walk uses, larger than this is not a
+// name: the archive is damaged.
 constexpr uint64_t kMaxRecord = 1 << 20;
+// A pax header is read record by record and only the values the walk uses are kept,
+// so its size costs time alone: comments and extended attributes of many megabytes
+// are read through. Beyond an archive's whole size it is no header.
+constexpr uint64_t kMaxPaxHeader = 1ull << 30;
+// No key the walk uses is longer; a longer one is passed over with its value.
+constexpr size_t kMaxPaxKey = 64;
 constexpr size_t kSkipPiece = 65536;
 
 // Old GNU's sparse fields: four map slots in the header, 21 in each extension block,
@@ -50,9 +58,9 @@ TarEntry::Kind KindOf(char chType, uint32_t nMode) {
 
 }  // namespace
 
-CTarWalk::CTarWalk(ReadFunction read)
-    : m_read(std::move(read)), m_nRegion(0), m_nSize(0), m_nPos(0), m_nDataLeft(0), m_nPadding(0), m_bCut(false),
-      m_bBlockSeen(false), m_nPaxSize(0), m_bPaxSize(false), m_nSparseForm(kNotSparse), m_bSparseBad(false), m_nSparseSize(0),
+CTarWalk::CTarWalk(ReadFunction read, SkipFunction skip)
+    : m_read(std::move(read)), m_skip(std::move(skip)), m_nRegion(0), m_nSize(0), m_nPos(0), m_nDataLeft(0), m_nPadding(0), m_bCut(false),
+      m_nPaxSize(0), m_bPaxSize(false), m_nSparseForm(kNotSparse), m_bSparseBad(false), m_nSparseSize(0),
       m_bSparseSize(false), m_nSparseMajor(0), m_nSparseMinor(0), m_bSparseVersion(false) {}
 
 bool CTarWalk::ReadBlock(size_t* pRead) {
@@ -67,6 +75,7 @@ bool CTarWalk::ReadBlock(size_t* pRead) {
 }
 
 bool CTarWalk::Skip(uint64_t nBytes) {
+  if (m_skip) return nBytes == 0 || m_skip(nBytes);
   unsigned char scratch[kSkipPiece];
   while (nBytes > 0) {
     const size_t nAsk = nBytes < kSkipPiece ? static_cast<size_t>(nBytes) : kSkipPiece;
@@ -89,32 +98,109 @@ bool CTarWalk::ReadRecord(uint64_t nSize, std::string* pData) {
   return Skip(tarfmt::PaddingAfter(nSize));
 }
 
-void CTarWalk::ApplyPax(const std::string& strRecords) {
-  // Records of the form "<length> <key>=<value>\n", the length counting the whole record.
-  size_t nPos = 0;
-  while (nPos < strRecords.size()) {
-    size_t nLength = 0;
-    size_t i = nPos;
-    while (i < strRecords.size() && strRecords[i] >= '0' && strRecords[i] <= '9' && nLength < kMaxRecord)
-      nLength = nLength * 10 + static_cast<size_t>(strRecords[i++] - '0');
-    if (i == nPos || i >= strRecords.size() || strRecords[i] != ' ' || nLength <= i - nPos ||
-        nLength > strRecords.size() - nPos || strRecords[nPos + nLength - 1] != '\n')
-      return;  // the rest cannot be trusted
-    const std::string strRecord = strRecords.substr(i + 1, nPos + nLength - 1 - (i + 1));
-    nPos += nLength;
-    const size_t nEquals = strRecord.find('=');
-    if (nEquals == std::string::npos) continue;
-    const std::string strKey = strRecord.substr(0, nEquals);
-    const std::string strValue = strRecord.substr(nEquals + 1);
-    if (strKey == "path") {
-      m_strPaxPath = UpToNul(strValue);
-    } else if (strKey == "linkpath") {
-      m_strPaxLink = UpToNul(strValue);
-    } else if (strKey == "size") {
-      if (tarfmt::ParseDecimal(strValue, &m_nPaxSize)) m_bPaxSize = true;
-    } else if (strKey.compare(0, 11, "GNU.sparse.") == 0) {
-      ApplySparseRecord(strKey.substr(11), strValue);
+namespace {
+
+// A pax header's bytes as its records ask for them: a byte at a time through a small
+// buffer for lengths and keys, values kept whole or passed over in pieces.
+class CPaxInput {
+public:
+  CPaxInput(const CTarWalk::ReadFunction& read, uint64_t nSize) : m_read(read), m_nLeft(nSize) {}
+
+  // The next byte; -1 at the header's end or where the input is cut.
+  int Byte() {
+    if (m_nPos == m_nFill && !Fill()) return -1;
+    return m_buffer[m_nPos++];
+  }
+  // nBytes into *pValue, or passed over with pValue NULL; false where the header or
+  // the input ends first.
+  bool Take(uint64_t nBytes, std::string* pValue) {
+    if (pValue) pValue->clear();
+    while (nBytes > 0) {
+      if (m_nPos == m_nFill && !Fill()) return false;
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(nBytes, m_nFill - m_nPos));
+      if (pValue) pValue->append(reinterpret_cast<const char*>(m_buffer + m_nPos), n);
+      m_nPos += n;
+      nBytes -= n;
     }
+    return true;
+  }
+  // Passes over what is left of the header; false where the input is cut.
+  bool Finish() {
+    m_nPos = m_nFill;
+    while (m_nLeft > 0)
+      if (!Fill()) return false;
+    return !m_bCut;
+  }
+  bool IsCut() const { return m_bCut; }
+
+private:
+  bool Fill() {
+    const size_t nAsk = static_cast<size_t>(std::min<uint64_t>(m_nLeft, sizeof(m_buffer)));
+    const size_t n = nAsk ? m_read(m_buffer, nAsk) : 0;
+    m_nPos = m_nFill = 0;
+    if (n == 0) {
+      m_bCut = nAsk > 0;
+      if (m_bCut) m_nLeft = 0;
+      return false;
+    }
+    m_nFill = n;
+    m_nLeft -= n;
+    return true;
+  }
+
+  const CTarWalk::ReadFunction& m_read;
+  uint64_t m_nLeft;
+  unsigned char m_buffer[kSkipPiece];
+  size_t m_nPos = 0;
+  size_t m_nFill = 0;
+  bool m_bCut = false;
+};
+
+bool IsUsedPaxKey(const std::string& strKey) {
+  return strKey == "path" || strKey == "linkpath" || strKey == "size" || strKey.compare(0, 11, "GNU.sparse.") == 0;
+}
+
+}  // namespace
+
+bool CTarWalk::ReadPax(uint64_t nSize) {
+  if (nSize > kMaxPaxHeader) return false;
+  CPaxInput input(m_read, nSize);
+  // Records of the form "<length> <key>=<value>\n", the length counting the whole
+  // record; after one that does not hold together the rest cannot be trusted.
+  for (bool bTrusted = true; bTrusted;) {
+    int c = input.Byte();
+    if (c < 0) break;
+    uint64_t nLength = 0, nRead = 0;
+    for (; c >= '0' && c <= '9' && nLength <= kMaxPaxHeader; c = input.Byte(), ++nRead)
+      nLength = nLength * 10 + static_cast<uint64_t>(c - '0');
+    if (nRead == 0 || c != ' ' || nLength > kMaxPaxHeader || nLength <= nRead + 2) break;
+    uint64_t nRest = nLength - nRead - 1;  // the key, '=', the value and '\n'
+    std::string strKey;
+    while (nRest > 1 && strKey.size() <= kMaxPaxKey && (c = input.Byte()) >= 0 && c != '=') {
+      strKey += static_cast<char>(c);
+      --nRest;
+    }
+    if (c < 0) break;
+    const bool bUsed = c == '=' && IsUsedPaxKey(strKey);
+    if (c == '=') --nRest;
+    // A value the walk uses is kept within the bound of a name; the rest are passed over.
+    if (bUsed && nRest - 1 > kMaxRecord) return false;
+    std::string strValue;
+    bTrusted = input.Take(nRest - 1, bUsed ? &strValue : nullptr) && input.Byte() == '\n';
+    if (bTrusted && bUsed) ApplyPaxRecord(strKey, strValue);
+  }
+  return input.Finish() && Skip(tarfmt::PaddingAfter(nSize));
+}
+
+void CTarWalk::ApplyPaxRecord(const std::string& strKey, const std::string& strValue) {
+  if (strKey == "path") {
+    m_strPaxPath = UpToNul(strValue);
+  } else if (strKey == "linkpath") {
+    m_strPaxLink = UpToNul(strValue);
+  } else if (strKey == "size") {
+    if (tarfmt::ParseDecimal(strValue, &m_nPaxSize)) m_bPaxSize = true;
+  } else if (strKey.compare(0, 11, "GNU.sparse.") == 0) {
+    ApplySparseRecord(strKey.substr(11), strValue);
   }
 }
 
@@ -236,10 +322,11 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
   for (;;) {
     size_t nRead = 0;
     if (!ReadBlock(&nRead)) {
-      if (nRead > 0 || bPending) return kDamaged;
-      return m_bBlockSeen ? kEndUnmarked : kEnd;
+      // Several writers stop after the last entry's padding, without the zero blocks:
+      // the input's end at a header's place ends the archive as they do; a header
+      // cut short, or one whose records came without it, is damage.
+      return nRead > 0 || bPending ? kDamaged : kEnd;
     }
-    m_bBlockSeen = true;
     if (tarfmt::IsZeroBlock(m_block)) return bPending ? kDamaged : kEnd;
     if (!tarfmt::ChecksumMatches(m_block)) return kDamaged;
     const TarHeader& header = *reinterpret_cast<const TarHeader*>(m_block);
@@ -260,8 +347,7 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
         continue;
       case 'x':
       case 'X':
-        if (!ReadRecord(nSize, &strRecord)) return kDamaged;
-        ApplyPax(strRecord);
+        if (!ReadPax(nSize)) return kDamaged;
         bPending = true;
         continue;
       case 'g':

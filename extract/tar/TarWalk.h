@@ -28,15 +28,18 @@ class CTarWalk {
 public:
   // Bytes read into the buffer; fewer than asked only at the end of the input.
   typedef std::function<size_t(unsigned char*, size_t)> ReadFunction;
-  enum Step { kEntry, kEnd, kEndUnmarked, kDamaged };
+  // Passes over bytes of the input without reading them (a file's position moved);
+  // FALSE where the input ends first.
+  typedef std::function<bool(uint64_t)> SkipFunction;
+  enum Step { kEntry, kEnd, kDamaged };
 
-  explicit CTarWalk(ReadFunction read);
+  // Without skip, what the walk passes over is read.
+  explicit CTarWalk(ReadFunction read, SkipFunction skip = nullptr);
 
   // The next entry, its data not yet read; whatever is left of the previous entry's
-  // data is passed over first. kEnd at a zero block (or an input without a block);
-  // kEndUnmarked where the input ends between entries without the zero blocks that
-  // every writer puts at the end, so that entries may be missing; kDamaged at a
-  // header that fails its checksum or a cut record.
+  // data is passed over first. kEnd at a zero block or where the input ends in a
+  // header's place; kDamaged at a header that fails its checksum, is cut short, or
+  // follows data or a record cut short.
   Step Next(TarEntry& entry);
   // The current entry's data: at most what is left of it, fewer bytes only when the
   // input is cut short. A sparse file's holes come as zeros.
@@ -56,12 +59,16 @@ private:
   bool Skip(uint64_t nBytes);
   bool ReadRecord(uint64_t nSize, std::string* pData);
   size_t ReadStored(unsigned char* pBuffer, size_t nLength);
-  void ApplyPax(const std::string& strRecords);
+  // Reads a pax extended header of nSize bytes, keeping what its records say of the
+  // entry that follows; FALSE where it is cut or a value the walk uses is too long.
+  bool ReadPax(uint64_t nSize);
+  void ApplyPaxRecord(const std::string& strKey, const std::string& strValue);
   void ApplySparseRecord(const std::string& strKey, const std::string& strValue);
   Step ReadSparseMap(const TarHeader& header, uint64_t nStored, TarEntry& entry);
   const tarfmt::SparseRegion* RegionAhead();
 
   ReadFunction m_read;
+  SkipFunction m_skip;
   // The current entry's data: its stored bytes lie in the regions, in order, of a
   // file of m_nSize bytes; a plain file is one region.
   tarfmt::SparseMap m_regions;
@@ -71,7 +78,6 @@ private:
   uint64_t m_nDataLeft;  // stored bytes not yet read
   uint64_t m_nPadding;
   bool m_bCut;
-  bool m_bBlockSeen;  // the input held a block
   unsigned char m_block[tarfmt::kBlockSize];
 
   // What the records before a header said about it.

@@ -106,13 +106,25 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
     nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
   }
   if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
+  CountInput();
+  return nRead;
+}
+
+BOOL CUnTar::SkipInput(ULONGLONG nBytes) {
+  const ULONGLONG nPos = m_input.Tell();
+  const ULONGLONG nLeft = m_input.GetLength() > nPos ? m_input.GetLength() - nPos : 0;
+  if (!m_input.Seek(nPos + std::min(nBytes, nLeft))) return FALSE;
+  CountInput();
+  return nBytes <= nLeft;
+}
+
+void CUnTar::CountInput() {
   // The kept bytes count as the compressed bytes they were decoded from.
   const ULONGLONG nPos = m_bFromKept ? (m_kept.empty() ? 0 : m_nKeptPacked * m_nKeptPos / m_kept.size()) : PackedPosition();
   if (nPos > m_nLastPos) {
     CountDown(m_nRemaining, nPos - m_nLastPos);
     m_nLastPos = nPos;
   }
-  return nRead;
 }
 
 void CUnTar::CloseInput() {
@@ -152,7 +164,13 @@ BOOL CUnTar::RestartWalk() {
 }
 
 BOOL CUnTar::NextEntry() {
-  if (!m_pWalk) m_pWalk.reset(new CTarWalk([this](unsigned char* p, size_t n) { return ReadInput(p, n); }));
+  if (!m_pWalk) {
+    // A plain archive's data that is not written is passed over by moving the file's
+    // position: the pre-scan of an archive of large files reads their headers alone.
+    CTarWalk::SkipFunction skip;
+    if (!m_pStream && !m_bFromKept) skip = [this](uint64_t n) { return SkipInput(n) != FALSE; };
+    m_pWalk.reset(new CTarWalk([this](unsigned char* p, size_t n) { return ReadInput(p, n); }, skip));
+  }
   TarEntry& entry = *m_pEntry;
   m_nStep = m_pWalk->Next(entry);
   if (m_nStep != CTarWalk::kEntry) return FALSE;
@@ -186,8 +204,13 @@ PrescanResult CUnTar::Prescan() {
     m_bKeeping = TRUE;
   }
   m_bWindowFull = FALSE;
-  while (NextEntry()) AddToPrescan(prescan);
+  BOOL bLinks = FALSE;
+  while (NextEntry()) {
+    AddToPrescan(prescan);
+    bLinks |= m_entry.nKind == ReaderEntry::kHardLink;
+  }
   if (!m_bWindowFull) {
+    m_bLinksAhead = bLinks;
     if (m_bKeeping) {
       ReadKept(FALSE);
     } else {
@@ -234,9 +257,7 @@ void CUnTar::EndKept() {
 }
 
 void CUnTar::WalkEnded(BOOL) {
-  // An archive that ends without its zero blocks may have lost entries after the last.
   BOOL bDamaged = m_nStep == CTarWalk::kDamaged;
-  const BOOL bUnmarked = m_nStep == CTarWalk::kEndUnmarked;
   if (m_bFromKept && !m_bKeptThenStream) {
     if (m_nStreamEnd == CDecodeStream::kDamaged) bDamaged = TRUE;
     if (m_nStreamEnd == CDecodeStream::kCheckFailed) AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
@@ -249,7 +270,7 @@ void CUnTar::WalkEnded(BOOL) {
     if (m_pStream->GetStatus() == CDecodeStream::kCheckFailed)
       AppendErrorLog(UiText(kLogCrcError) + m_strArchiveName + "\r\n");
   }
-  if (bDamaged || bUnmarked) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
+  if (bDamaged) AppendErrorLog(UiText(kLogDamaged) + m_strArchiveName + "\r\n");
 }
 
 namespace {

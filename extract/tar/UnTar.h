@@ -37,6 +37,10 @@ protected:
   // The input: the archive file, or the stream decoding it.
   virtual BOOL OpenInput(LPCTSTR lpszPath);
   size_t ReadInput(unsigned char* pBuffer, size_t nLength);
+  // Passes over bytes of a plain archive by its position; FALSE where it ends first.
+  BOOL SkipInput(ULONGLONG nBytes);
+  // Counts the input read so far down on the progress.
+  void CountInput();
   void CloseInput();
   // Where the input stands, for the progress.
   virtual ULONGLONG PackedPosition();

@@ -10,10 +10,18 @@
 
 namespace {
 
+// Whether the table holds name, and where it went ("" when it does not).
+std::string PlaceOf(const CWrittenNames& written, const std::string& name) {
+  std::string place;
+  return written.Find(name, &place) ? place : "";
+}
+
 TEST(WrittenNamesTest, AnswersAsAMapThroughGrowthOverwritesAndErasures) {
+  // Every search of the table is bounded: a table that stops growing as it fills
+  // fails these checks instead of searching forever.
   CWrittenNames written;
   std::map<std::string, std::string> expected;
-  EXPECT_EQ(written.Find("a"), nullptr);
+  EXPECT_EQ(PlaceOf(written, "a"), "");
   for (int i = 0; i < 20000; ++i) {
     const std::string name = "d" + std::to_string(i % 97) + "\\f" + std::to_string(i);
     // Most entries go where their names say; a renamed one goes elsewhere.
@@ -42,16 +50,13 @@ TEST(WrittenNamesTest, AnswersAsAMapThroughGrowthOverwritesAndErasures) {
   written.Set("xy", "z");
   expected["x"] = "x";
   expected["xy"] = "z";
-  for (const auto& [name, place] : expected) {
-    const char* pFound = written.Find(name);
-    ASSERT_NE(pFound, nullptr) << name;
-    EXPECT_EQ(std::string(pFound), place) << name;
-  }
-  EXPECT_EQ(written.Find("d0\\f11"), nullptr);
-  EXPECT_EQ(written.Find("x\\"), nullptr);
-  EXPECT_EQ(written.Find(""), nullptr);
+  for (const auto& [name, place] : expected) EXPECT_EQ(PlaceOf(written, name), place) << name;
+  std::string place;
+  EXPECT_FALSE(written.Find("d0\\f11", &place));
+  EXPECT_FALSE(written.Find("x\\", &place));
+  EXPECT_FALSE(written.Find("", &place));
   written.Clear();
-  EXPECT_EQ(written.Find("x"), nullptr);
+  EXPECT_FALSE(written.Find("x", &place));
 }
 
 class CheckedFoldersTest : public ReaderTest {};

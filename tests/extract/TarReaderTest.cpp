@@ -142,15 +142,21 @@ TEST_F(TarReaderTest, LinksAreNeverCreatedNorFollowed) {
   for (const char* name : {"up", "abs", "stray.txt", "missing.txt"})
     EXPECT_NE(Log().find(std::string("[ﾘﾝｸ未作成]->") + name + "\r\n"), std::string::npos) << name;
 
-  // A link already in the destination is not written through either.
+  // A link already in the destination is not written through either, and a hard
+  // link to a file that was there before the run is no copy of anything it wrote.
   fs::create_directories(OutPath("links2"));
   fs::create_directory_symlink(m_dir.PosixPath("elsewhere"), OutPath("links2/dir"));
+  bftest::WriteFileBytes(OutPath("links2/before.txt"), "there before");
   m_settings.m_bUnCompressAutoFolder = FALSE;
   m_settings.output.strFolder = (OutWin("links2") + "\\").c_str();
-  ExtractAll(kForms[0], "links2", tartest::MakeTar({File("dir/victim.txt", "changed"), File("ok.txt", "ok")}));
+  ExtractAll(kForms[0], "links2",
+             tartest::MakeTar({File("dir/victim.txt", "changed"), File("ok.txt", "ok"),
+                               Link('1', "copy-before.txt", "before.txt")}));
   EXPECT_TRUE(FilesUnder(m_dir.PosixPath("elsewhere")).empty());
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("links2/ok.txt")), "ok");
+  EXPECT_FALSE(fs::exists(OutPath("links2/copy-before.txt")));
   EXPECT_NE(Log().find("[不正なﾊﾟｽ]->dir/victim.txt\r\n"), std::string::npos);
+  EXPECT_NE(Log().find("[ﾘﾝｸ未作成]->copy-before.txt\r\n"), std::string::npos);
 }
 
 TEST_F(TarReaderTest, DamagedArchivesKeepWhatCameBeforeAndLogTheRest) {
@@ -241,25 +247,18 @@ TEST_F(TarReaderTest, GarbageEndsTheWalkWithoutWritingAnything) {
   }
 }
 
-TEST_F(TarReaderTest, ArchivesSplitIntoMembersAreReadWholeAndOnesWithoutEndBlocksAreTold) {
-  // Every writer ends an archive with zero blocks: one that ends between entries
-  // without them is read whole, but may have lost entries after its last.
+TEST_F(TarReaderTest, ArchivesSplitIntoMembersAreReadWhole) {
   const std::string members = tartest::Member(File("one.txt", tartest::Text(3000))) +
                               tartest::Member(File("two.txt", "two"));
   const struct {
     const char* name;
     std::string bytes;
     int form;
-    const char* log;
   } cases[] = {
-      {"noend.tar", members, 0, "[書庫破損]->noend.tar\r\n"},
-      {"noend.tgz", tartest::Gzip(members), 1, "[書庫破損]->noend.tgz\r\n"},
-      {"oneblock.tar", members + std::string(512, '\0'), 0, ""},
-      {"members.tgz", tartest::Gzip(members.substr(0, 700)) + tartest::Gzip(members.substr(700) + tartest::End()), 1,
-       ""},
+      {"members.tgz", tartest::Gzip(members.substr(0, 700)) + tartest::Gzip(members.substr(700) + tartest::End()), 1},
       {"streams.tbz", tartest::Bzip2(members.substr(0, 1000)) + tartest::Bzip2(members.substr(1000) + tartest::End()),
-       2, ""},
-      {"padded.tgz", tartest::Gzip(members + tartest::End()) + std::string(3000, '\0'), 1, ""},
+       2},
+      {"padded.tgz", tartest::Gzip(members + tartest::End()) + std::string(3000, '\0'), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,7 +269,85 @@ TEST_F(TarReaderTest, ArchivesSplitIntoMembersAreReadWholeAndOnesWithoutEndBlock
     const std::string stem = fs::path(c.name).stem().string();
     EXPECT_TRUE(bftest::ReadFileBytes(OutPath(stem + "/one.txt")) == tartest::Text(3000));
     EXPECT_EQ(bftest::ReadFileBytes(OutPath(stem + "/two.txt")), "two");
-    EXPECT_EQ(Log(), c.log);
+    EXPECT_EQ(Log(), "");
+  }
+}
+
+TEST_F(TarReaderTest, TheInputsEndAtAHeadersPlaceEndsTheArchiveAndACutOneIsDamage) {
+  // Several writers stop after the last entry's padding, and tar and bsdtar read that
+  // silently; a header or data cut short is damage all the same.
+  const std::string members = tartest::Member(File("one.txt", tartest::Text(3000))) +
+                              tartest::Member(File("two.txt", "two"));
+  const std::string third = tartest::Member(File("three.txt", tartest::Text(5000, 3)));
+  const struct {
+    const char* name;
+    std::string tar;
+    const char* entryLine;  // NULL when the run is clean
+  } cases[] = {
+      {"noend", members, nullptr},
+      {"oneblock", members + std::string(512, '\0'), nullptr},
+      {"twoblocks", members + tartest::End(), nullptr},
+      {"cuthead", members + third.substr(0, 300), ""},
+      {"cutdata", members + third.substr(0, 2000), "[書庫破損]->three.txt\r\n"},
+  };
+  for (const Form& form : kForms) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + form.extension);
+      ClearOut();
+      m_job.m_context.log.Clear();
+      ExtractAll(form, c.name, c.tar);
+      EXPECT_EQ(FilesUnder(OutPath(c.name)), (std::set<std::string>{"one.txt", "two.txt"}));
+      EXPECT_TRUE(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/one.txt")) == tartest::Text(3000));
+      EXPECT_EQ(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/two.txt")), "two");
+      if (!c.entryLine) {
+        EXPECT_EQ(Log(), "");
+      } else {
+        EXPECT_NE(Log().find(c.entryLine), std::string::npos) << Log();
+        EXPECT_NE(Log().find("[書庫破損]->" + std::string(c.name) + form.extension + "\r\n"), std::string::npos)
+            << Log();
+      }
+    }
+  }
+}
+
+TEST_F(TarReaderTest, PaxHeadersOfManyMegabytesAreReadThroughKeepingOnlyWhatNamesTheEntry) {
+  // Comments and extended attributes may be megabytes long; the walk keeps none of
+  // them. A name of that size is no name.
+  const std::string big = tartest::Text(2 << 20, 7);
+  const std::string after = tartest::Member(File("after.txt", "after"));
+  const struct {
+    const char* name;
+    std::string records;
+    bool damaged;
+  } cases[] = {
+      {"comment", tartest::PaxRecord("comment", big) + tartest::PaxRecord("path", "pax/named.txt"), false},
+      {"xattr",
+       tartest::PaxRecord("path", "pax/named.txt") + tartest::PaxRecord("SCHILY.xattr.user.big", big) +
+           tartest::PaxRecord("LIBARCHIVE.xattr.user.big", big) + tartest::PaxRecord("mtime", "1700000000.5"),
+       false},
+      {"longkey", tartest::PaxRecord(std::string(5000, 'k'), "v") + tartest::PaxRecord("path", "pax/named.txt"),
+       false},
+      {"hugepath", tartest::PaxRecord("path", std::string((1 << 20) + 1, 'p')), true},
+  };
+  for (const Form& form : kForms) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + form.extension);
+      ClearOut();
+      m_job.m_context.log.Clear();
+      ExtractAll(form, c.name,
+                 tartest::Member(File("first.txt", "first")) + tartest::PaxHeader(c.records) +
+                     tartest::Member(File("plain.txt", "named by pax")) + after + tartest::End());
+      EXPECT_EQ(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/first.txt")), "first");
+      if (c.damaged) {
+        EXPECT_EQ(FilesUnder(OutPath(c.name)), (std::set<std::string>{"first.txt"}));
+        EXPECT_EQ(Log(), "[書庫破損]->" + std::string(c.name) + form.extension + "\r\n");
+      } else {
+        EXPECT_EQ(FilesUnder(OutPath(c.name)),
+                  (std::set<std::string>{"first.txt", "pax/", "pax/named.txt", "after.txt"}));
+        EXPECT_EQ(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/pax/named.txt")), "named by pax");
+        EXPECT_EQ(Log(), "");
+      }
+    }
   }
 }
 

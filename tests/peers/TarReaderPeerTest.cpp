@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JobStart.h"
 #include "AppSettings.h"
@@ -121,6 +122,48 @@ protected:
   bftest::JobSettings m_settings;
   CArchiveJob m_job;
 };
+
+TEST_F(SingleFilePeerTest, TarArchivesThePeersReadSilentlyComeOutSilently) {
+  // A pax header of megabytes (a comment and an extended attribute, as Python's
+  // tarfile writes them), and an archive that stops after its last entry's padding.
+  ASSERT_TRUE(bftest::NeedTool("python3"));
+  ASSERT_TRUE(bftest::NeedTool("tar"));
+  ASSERT_TRUE(bftest::NeedTool("bsdtar"));
+  const std::string script =
+      "import io, sys, tarfile\n"
+      "data = b'named by pax'\n"
+      "info = tarfile.TarInfo('inside/' + 'n' * 120 + '.txt')\n"
+      "info.size = len(data)\n"
+      "info.pax_headers = {'comment': 'c' * (2 << 20), 'SCHILY.xattr.user.big': 'x' * (2 << 20)}\n"
+      "with tarfile.open(sys.argv[1], 'w', format=tarfile.PAX_FORMAT) as t:\n"
+      "    t.addfile(info, io.BytesIO(data))\n";
+  bftest::WriteFileBytes(Src("make.py"), script);
+  ASSERT_EQ(RunQuiet("cd " + Quote(Src("")) + " && python3 make.py bigpax.tar"), 0);
+  bftest::WriteFileBytes(Src("noend.tar"), tartest::Member(tartest::Entry{"inside/one.txt", "one"}) +
+                                               tartest::Member(tartest::Entry{"inside/two.txt", "two"}));
+  const struct {
+    const char* archive;
+    std::string file;
+    const char* data;
+    std::vector<const char*> peers;  // those that read it with exit 0
+  } cases[] = {
+      // bsdtar 3.6 refuses any pax header over 1 MiB ("Special header too large").
+      {"bigpax.tar", "inside/" + std::string(120, 'n') + ".txt", "named by pax", {"tar -xf"}},
+      {"noend.tar", "inside/two.txt", "two", {"tar -xf", "bsdtar -xf"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive);
+    for (const char* peer : c.peers) {
+      const std::string into = Src(std::string("peer-") + c.archive + "-" + std::string(peer).substr(0, 3));
+      fs::create_directories(into);
+      EXPECT_EQ(RunQuiet(std::string(peer) + " " + Quote(Src(c.archive)) + " -C " + Quote(into)), 0) << peer;
+    }
+    m_job.m_context.log.Clear();
+    Extract<CUnTar>(c.archive);
+    EXPECT_EQ(bftest::ReadFileBytes(Out(c.file)), c.data);
+    EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "");
+  }
+}
 
 TEST_F(SingleFilePeerTest, GzipFilesComeOutWhole) {
   ASSERT_TRUE(bftest::NeedTool("gzip"));
