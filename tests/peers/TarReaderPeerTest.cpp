@@ -139,8 +139,13 @@ TEST_F(SingleFilePeerTest, TarArchivesThePeersReadSilentlyComeOutSilently) {
       "    t.addfile(info, io.BytesIO(data))\n";
   bftest::WriteFileBytes(Src("make.py"), script);
   ASSERT_EQ(RunQuiet("cd " + Quote(Src("")) + " && python3 make.py bigpax.tar"), 0);
-  bftest::WriteFileBytes(Src("noend.tar"), tartest::Member(tartest::Entry{"inside/one.txt", "one"}) +
-                                               tartest::Member(tartest::Entry{"inside/two.txt", "two"}));
+  const auto member = [](const std::string& name, const std::string& data) {
+    tartest::Entry e;
+    e.name = name;
+    e.data = data;
+    return tartest::Member(e);
+  };
+  bftest::WriteFileBytes(Src("noend.tar"), member("inside/one.txt", "one") + member("inside/two.txt", "two"));
   const struct {
     const char* archive;
     std::string file;
