@@ -260,6 +260,11 @@ bool FciContext::CopyWork(WorkFile& w, INT_PTR hfTo) {
 }
 
 bool FciContext::PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed) {
+  // A block no reader takes would lose the folder: the cabinet fails instead.
+  if (nSize > cabformat::DATA_MAX || nUncompressed > cabformat::BLOCK_MAX) {
+    nBlockError = FCIERR_MCI_FAIL;
+    return Fail(FCIERR_MCI_FAIL);
+  }
   if (nFolderBlocks == 0xFFFF) {
     nBlockError = FCIERR_CAB_FORMAT_LIMIT;
     return Fail(FCIERR_CAB_FORMAT_LIMIT);

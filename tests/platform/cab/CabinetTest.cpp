@@ -445,6 +445,35 @@ TEST(Cabinet, WriterErrorsCarryTheirCodes) {
   EXPECT_EQ(FCIERR_BAD_COMPR_TYPE, w.erf.erfOper);
 }
 
+// An LZX frame larger than a data block may hold: the folder fails, never a cabinet
+// that no reader takes.
+class OversizedFrames : public CFciLzxEncoder {
+public:
+  bool Begin(int, CFciLzxSink* pSink, CWorkerPool*) override {
+    m_pSink = pSink;
+    return true;
+  }
+  bool Write(const void*, size_t) override { return true; }
+  bool Settle() override { return true; }
+  bool Finish() override {
+    const std::string frame(32768 + 6144 + 2, '\0');
+    return m_pSink->PutFrame(reinterpret_cast<const BYTE*>(frame.data()), frame.size(), 100);
+  }
+
+private:
+  CFciLzxSink* m_pSink = nullptr;
+};
+
+TEST(Cabinet, AFrameLargerThanADataBlockHoldsFailsTheCabinet) {
+  TempDir dir;
+  Writer w(dir);
+  OversizedFrames encoder;
+  w.SetLzxEncoder(&encoder);
+  ASSERT_TRUE(w.Add({"x", std::string(100, 'x'), TCOMP(tcompTYPE_LZX | 21 << 8)}));
+  EXPECT_FALSE(w.Flush());
+  EXPECT_EQ(FCIERR_MCI_FAIL, w.erf.erfOper);
+}
+
 // A cabinet holds a name of at most 255 bytes as stored: a longer one is refused before
 // its source is read, and the cabinet goes on.
 TEST(Cabinet, ANameOf256BytesIsRefusedAndTheCabinetGoesOn) {
