@@ -240,9 +240,10 @@ void CWriterRun::FinishArchive(EntryOutcome outcome) {
   if (outcome == kEntryWritten) {
     const EntryOutcome ended = m_writer.EndArchive(*this);
     if (ended == kEntryWritten) return;
-    strFailure = ended == kEntryTooLarge ? TooLargeText(m_format, kTooLargeEnd, m_kind)
-                 : ended == kEntryTold  ? CString()
-                                        : UiText(kTextWriteFailed) + Ending(IsPerItem());
+    // A stop while the archive was ended is told as any stop: by nothing kept.
+    strFailure = ended == kEntryTooLarge                          ? TooLargeText(m_format, kTooLargeEnd, m_kind)
+                 : ended == kEntryTold || ended == kEntryStopped ? CString()
+                                                                 : UiText(kTextWriteFailed) + Ending(IsPerItem());
   }
   TellDiscarded(strFailure, m_writer.DiscardArchive());
 }

@@ -203,8 +203,9 @@ protected:
   // nIndex: the name's index in the run's names (Names()).
   virtual EntryOutcome WriteFile(CWriterRun& run, const CString& strEntryName, const CString& strSourcePath,
                                  int nIndex) = 0;
-  // kEntryWritten, kEntryTooLarge, kEntryWriteFailed or kEntryTold; on failure
-  // the output is left for DiscardArchive.
+  // kEntryWritten, kEntryTooLarge, kEntryWriteFailed, kEntryTold or kEntryStopped
+  // (a stop while the archive was ended); on failure the output is left for
+  // DiscardArchive.
   virtual EntryOutcome EndArchive(CWriterRun& run) = 0;
   // FALSE when the output could not be removed.
   virtual BOOL DiscardArchive() = 0;

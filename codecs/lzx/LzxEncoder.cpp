@@ -26,6 +26,7 @@ const int MAX_CODE_BITS = 16;
 
 const int BLOCK_TYPE_VERBATIM = 1;
 const int BLOCK_TYPE_ALIGNED = 2;
+const int BLOCK_TYPE_UNCOMPRESSED = 3;
 
 // A block spans this many frames: long enough that its trees cost little, short enough that
 // its codes follow the data.
@@ -172,6 +173,16 @@ public:
   void Align() {
     if (m_nBits) Put(0, 16 - m_nBits);
   }
+  // To the next word, by 1 to 16 bits: a decoder always skips some before stored bytes.
+  void PadToWord() { Put(0, 16 - m_nBits); }
+  // Bytes as they are, from a word's start.
+  void Bytes(const BYTE* p, size_t n) { m_out.insert(m_out.end(), p, p + n); }
+  // Back to a word's start, the output cut to n bytes.
+  void Truncate(size_t n) {
+    m_out.resize(n);
+    m_acc = 0;
+    m_nBits = 0;
+  }
   std::vector<BYTE> m_out;
 
 private:
@@ -195,6 +206,33 @@ struct Match {
   UINT dist = 0;
   int rep = -1;  // 0-2: a repeated offset
   int score = 0;
+};
+
+// How often a block of codes uses each symbol of its trees.
+struct Counts {
+  UINT main[MAIN_MAX];
+  UINT length[NUM_SECONDARY_LENGTHS];
+  UINT aligned[ALIGNED_SIZE];
+};
+
+// A block's trees: their code lengths and codes, and whether the aligned-offset tree is
+// used.
+struct Trees {
+  BYTE mainLens[MAIN_MAX];
+  BYTE lengthLens[NUM_SECONDARY_LENGTHS];
+  BYTE alignedLens[ALIGNED_SIZE];
+  WORD mainCodes[MAIN_MAX];
+  WORD lengthCodes[NUM_SECONDARY_LENGTHS];
+  WORD alignedCodes[ALIGNED_SIZE];
+  bool bAligned;
+};
+
+// One frame of a block, for a block coded again in parts: where its codes begin, its
+// input bytes, and the repeated offsets after its codes.
+struct FrameSpan {
+  size_t firstUnit;
+  size_t nBytes;
+  UINT R[3];
 };
 
 // The costs in bits a block's parse prices its choices at.
@@ -231,9 +269,7 @@ struct BlockJob {
     return v & 0xFFFFFF;
   }
   std::vector<TokenUnit> tokens;
-  UINT mainFreq[MAIN_MAX];
-  UINT lengthFreq[NUM_SECONDARY_LENGTHS];
-  UINT alignedFreq[ALIGNED_SIZE];
+  Counts counts;
   std::future<void> done;
 
   // The tables take the most a block needs now, on the caller's thread, and never grow:
@@ -266,6 +302,7 @@ struct CLzxEncoder::State {
   uint64_t hashed = 0;  // chained positions: only the blocks' tasks touch it, one after another
   std::shared_future<void> chained;  // the last block's positions chained
   uint64_t frameStart = 0;
+  size_t frameBound = MAX_FRAME_BYTES;
   // Chains of FAR_BYTES-byte strings: for each position, one more than the one before it
   // with the same hash (0: none), in a ring that outlasts the window and the blocks on
   // their way, so that a block's parse reads only what was chained before it, never a
@@ -282,6 +319,13 @@ struct CLzxEncoder::State {
   bool failed = false;
 
   BitWriter bits;
+  // The frames of the block being coded, in bits.m_out: each one's end there and its
+  // input bytes. They are handed on once every one of them fits a data block.
+  struct Pending {
+    size_t end;
+    UINT nUncompressed;
+  };
+  std::vector<Pending> pending;
   std::deque<std::unique_ptr<BlockJob>> inFlight;
   std::vector<std::unique_ptr<BlockJob>> spare;
 
@@ -349,7 +393,13 @@ struct CLzxEncoder::State {
   bool Retire();
   bool RetireAll();
   void WriteLengths(const BYTE* pPrev, const BYTE* pNext, int first, int last);
-  bool EndFrame();
+  void MakeTrees(const Counts& counts, Trees* pTrees) const;
+  bool CodeTokens(const TokenUnit* pBegin, const TokenUnit* pEnd, size_t nLength, const Trees& t);
+  void CodeInParts(const BlockJob& j);
+  void CodeHalves(const BlockJob& j, const std::vector<FrameSpan>& spans, size_t a, size_t b);
+  void PutStored(const BYTE* pData, size_t nLength, const UINT* R);
+  void EndFrame();
+  bool HandOn();
   bool Slide(size_t nNeeded);
 };
 
@@ -483,13 +533,11 @@ void CLzxEncoder::State::Parse(BlockJob& j) const {
   PrepareCosts(j, At(j.start));
   ChainNear(j);
   j.tokens.clear();
-  std::memset(j.mainFreq, 0, sizeof j.mainFreq);
-  std::memset(j.lengthFreq, 0, sizeof j.lengthFreq);
-  std::memset(j.alignedFreq, 0, sizeof j.alignedFreq);
+  std::memset(&j.counts, 0, sizeof j.counts);
   UINT R[3] = {0, 0, 0};
   auto addLiteral = [&](BYTE c) {
     j.tokens.push_back(c);
-    j.mainFreq[c]++;
+    j.counts.main[c]++;
   };
   auto addMatch = [&](const Match& m) {
     int rep = m.rep;
@@ -507,11 +555,11 @@ void CLzxEncoder::State::Parse(BlockJob& j) const {
       R[2] = R[1];
       R[1] = R[0];
       R[0] = m.dist;
-      if (g_slots.extra[slot] >= 3) j.alignedFreq[nExtraValue & 7]++;
+      if (g_slots.extra[slot] >= 3) j.counts.aligned[nExtraValue & 7]++;
     }
     const int lenHeader = m.len - 2;
-    j.mainFreq[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)]++;
-    if (lenHeader >= NUM_PRIMARY_LENGTHS) j.lengthFreq[lenHeader - NUM_PRIMARY_LENGTHS]++;
+    j.counts.main[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)]++;
+    if (lenHeader >= NUM_PRIMARY_LENGTHS) j.counts.length[lenHeader - NUM_PRIMARY_LENGTHS]++;
     const UINT nHead = MATCH_UNIT | (nExtraValue >> 16) << UNIT_EXTRA_TOP_SHIFT | UINT(slot) << UNIT_SLOT_SHIFT;
     j.tokens.push_back(TokenUnit(nHead | UINT(lenHeader)));
     j.tokens.push_back(TokenUnit(nExtraValue));
@@ -606,14 +654,24 @@ void CLzxEncoder::State::WriteLengths(const BYTE* pPrev, const BYTE* pNext, int 
   }
 }
 
-bool CLzxEncoder::State::EndFrame() {
+void CLzxEncoder::State::EndFrame() {
   bits.Align();
-  UINT n = UINT(coded - frameStart);
-  bool ok = pSink->PutFrame(bits.m_out.data(), bits.m_out.size(), n);
-  bits.m_out.clear();
+  pending.push_back({bits.m_out.size(), UINT(coded - frameStart)});
   frameStart = coded;
-  if (!ok) failed = true;
-  return ok;
+}
+
+bool CLzxEncoder::State::HandOn() {
+  size_t at = 0;
+  for (const Pending& f : pending) {
+    if (!pSink->PutFrame(bits.m_out.data() + at, f.end - at, f.nUncompressed)) {
+      failed = true;
+      break;
+    }
+    at = f.end;
+  }
+  pending.clear();
+  bits.Truncate(0);
+  return !failed;
 }
 
 // Hands the next nLength bytes to the parse: on a worker when there is a pool. A block
@@ -665,6 +723,187 @@ bool CLzxEncoder::State::Dispatch(size_t nLength) {
   return true;
 }
 
+void CLzxEncoder::State::MakeTrees(const Counts& counts, Trees* t) const {
+  BuildLengths(counts.main, mainSize, MAX_CODE_BITS, t->mainLens);
+  BuildLengths(counts.length, NUM_SECONDARY_LENGTHS, MAX_CODE_BITS, t->lengthLens);
+  BuildLengths(counts.aligned, ALIGNED_SIZE, 7, t->alignedLens);
+  MakeCodes(t->mainLens, mainSize, t->mainCodes);
+  MakeCodes(t->lengthLens, NUM_SECONDARY_LENGTHS, t->lengthCodes);
+  MakeCodes(t->alignedLens, ALIGNED_SIZE, t->alignedCodes);
+  // The aligned tree pays when the low three offset bits are skewed enough to beat its cost.
+  uint64_t nVerbatim = 0, nAligned = 24;
+  for (int i = 0; i < ALIGNED_SIZE; ++i) {
+    nVerbatim += uint64_t(counts.aligned[i]) * 3;
+    nAligned += uint64_t(counts.aligned[i]) * t->alignedLens[i];
+  }
+  t->bAligned = nAligned < nVerbatim;
+}
+
+// Codes the tokens, standing for nLength bytes from a frame's start, as one block of
+// codes, and ends their frames. false when one of the frames takes more than a data
+// block holds: nothing of them is kept then.
+bool CLzxEncoder::State::CodeTokens(const TokenUnit* pBegin, const TokenUnit* pEnd, size_t nLength, const Trees& t) {
+  const size_t nOutMark = bits.m_out.size(), nPendingMark = pending.size();
+  const uint64_t nCodedMark = coded;
+  const bool bHeaderMark = headerWritten;
+  BYTE mainMark[MAIN_MAX], lengthMark[NUM_SECONDARY_LENGTHS];
+  std::memcpy(mainMark, mainPrev, size_t(mainSize));
+  std::memcpy(lengthMark, lengthPrev, sizeof lengthMark);
+
+  if (!headerWritten) {
+    bits.Put(0, 1);  // no x86 call translation
+    headerWritten = true;
+  }
+  bits.Put(t.bAligned ? BLOCK_TYPE_ALIGNED : BLOCK_TYPE_VERBATIM, 3);
+  bits.Put(UINT(nLength >> 8), 16);
+  bits.Put(UINT(nLength & 0xFF), 8);
+  if (t.bAligned)
+    for (int i = 0; i < ALIGNED_SIZE; ++i) bits.Put(t.alignedLens[i], 3);
+  WriteLengths(mainPrev, t.mainLens, 0, NUM_CHARS);
+  WriteLengths(mainPrev, t.mainLens, NUM_CHARS, mainSize);
+  WriteLengths(lengthPrev, t.lengthLens, 0, NUM_SECONDARY_LENGTHS);
+  std::memcpy(mainPrev, t.mainLens, size_t(mainSize));
+  std::memcpy(lengthPrev, t.lengthLens, sizeof lengthPrev);
+
+  for (const TokenUnit* pUnit = pBegin; pUnit != pEnd;) {
+    const UINT u = *pUnit++;
+    if (!(u & MATCH_UNIT)) {
+      bits.Put(t.mainCodes[u], t.mainLens[u]);
+      ++coded;
+    } else {
+      const int slot = int(u >> UNIT_SLOT_SHIFT) & 63;
+      const int lenHeader = int(u & 255);
+      const int mainSym = NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS);
+      bits.Put(t.mainCodes[mainSym], t.mainLens[mainSym]);
+      if (lenHeader >= NUM_PRIMARY_LENGTHS) {
+        const int lengthSym = lenHeader - NUM_PRIMARY_LENGTHS;
+        bits.Put(t.lengthCodes[lengthSym], t.lengthLens[lengthSym]);
+      }
+      // A repeated offset's slot has no extra bits.
+      const UINT nExtraBits = g_slots.extra[slot];
+      const UINT nExtraValue = ((u >> UNIT_EXTRA_TOP_SHIFT) & 1) << 16 | *pUnit++;
+      if (t.bAligned && nExtraBits >= 3) {
+        if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
+        bits.Put(t.alignedCodes[nExtraValue & 7], t.alignedLens[nExtraValue & 7]);
+      } else if (nExtraBits) {
+        bits.Put(nExtraValue, int(nExtraBits));
+      }
+      coded += UINT(lenHeader) + 2;
+    }
+    if (coded - frameStart == FRAME_SIZE) EndFrame();
+  }
+  // Only the stream's last frame ends short of 32 KB.
+  if (coded > frameStart) EndFrame();
+
+  size_t at = nOutMark;
+  bool bFits = true;
+  for (size_t i = nPendingMark; i < pending.size(); ++i) {
+    bFits = bFits && pending[i].end - at <= frameBound;
+    at = pending[i].end;
+  }
+  if (bFits) return true;
+  bits.Truncate(nOutMark);
+  pending.resize(nPendingMark);
+  coded = frameStart = nCodedMark;
+  headerWritten = bHeaderMark;
+  std::memcpy(mainPrev, mainMark, size_t(mainSize));
+  std::memcpy(lengthPrev, lengthMark, sizeof lengthMark);
+  return false;
+}
+
+// One frame's input as it is, in a block of its own, and the repeated offsets the codes
+// after it go on from.
+void CLzxEncoder::State::PutStored(const BYTE* pData, size_t nLength, const UINT* R) {
+  if (!headerWritten) {
+    bits.Put(0, 1);
+    headerWritten = true;
+  }
+  bits.Put(BLOCK_TYPE_UNCOMPRESSED, 3);
+  bits.Put(UINT(nLength >> 8), 16);
+  bits.Put(UINT(nLength & 0xFF), 8);
+  bits.PadToWord();
+  // An offset the block's parse never set is never used again: any will do.
+  for (int i = 0; i < 3; ++i) {
+    const UINT r = R[i] ? R[i] : 1;
+    bits.Put(r & 0xFFFF, 16);
+    bits.Put(r >> 16, 16);
+  }
+  bits.Bytes(pData, nLength);
+  // An odd block is followed by a byte that keeps the words aligned.
+  const BYTE zero = 0;
+  if (nLength & 1) bits.Bytes(&zero, 1);
+  coded += nLength;
+  EndFrame();
+}
+
+// A block one of whose frames would not fit a data block: coded again in halves with
+// trees of their own, down to single frames, and a frame that still does not fit stored.
+void CLzxEncoder::State::CodeInParts(const BlockJob& j) {
+  std::vector<FrameSpan> spans;
+  UINT R[3] = {0, 0, 0};
+  size_t nBytes = 0;
+  const TokenUnit* const pFirst = j.tokens.data();
+  const TokenUnit* const pEnd = pFirst + j.tokens.size();
+  for (const TokenUnit* pUnit = pFirst; pUnit != pEnd;) {
+    if (nBytes % FRAME_SIZE == 0) spans.push_back({size_t(pUnit - pFirst), 0, {}});
+    const UINT u = *pUnit++;
+    size_t n = 1;
+    if (u & MATCH_UNIT) {
+      // The repeated offsets as the parse moved them.
+      const int slot = int(u >> UNIT_SLOT_SHIFT) & 63;
+      const UINT nExtraValue = ((u >> UNIT_EXTRA_TOP_SHIFT) & 1) << 16 | *pUnit++;
+      if (slot < 3) {
+        std::swap(R[0], R[slot]);
+      } else {
+        R[2] = R[1];
+        R[1] = R[0];
+        R[0] = g_slots.base[slot] + nExtraValue - 2;
+      }
+      n = (u & 255) + 2;
+    }
+    nBytes += n;
+    spans.back().nBytes += n;
+    std::memcpy(spans.back().R, R, sizeof R);
+  }
+  spans.push_back({j.tokens.size(), 0, {}});
+  if (spans.size() == 2)
+    PutStored(At(j.start), spans[0].nBytes, spans[0].R);
+  else
+    CodeHalves(j, spans, 0, spans.size() - 1);
+}
+
+void CLzxEncoder::State::CodeHalves(const BlockJob& j, const std::vector<FrameSpan>& spans, size_t a, size_t b) {
+  const size_t mid = (a + b) / 2;
+  for (const auto& [from, to] : {std::make_pair(a, mid), std::make_pair(mid, b)}) {
+    Counts counts;
+    std::memset(&counts, 0, sizeof counts);
+    const TokenUnit* const pBegin = j.tokens.data() + spans[from].firstUnit;
+    const TokenUnit* const pEnd = j.tokens.data() + spans[to].firstUnit;
+    size_t nLength = 0;
+    for (size_t f = from; f < to; ++f) nLength += spans[f].nBytes;
+    for (const TokenUnit* pUnit = pBegin; pUnit != pEnd;) {
+      const UINT u = *pUnit++;
+      if (!(u & MATCH_UNIT)) {
+        counts.main[u]++;
+        continue;
+      }
+      const int slot = int(u >> UNIT_SLOT_SHIFT) & 63;
+      const int lenHeader = int(u & 255);
+      const UINT nExtraValue = *pUnit++;
+      counts.main[NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS)]++;
+      if (lenHeader >= NUM_PRIMARY_LENGTHS) counts.length[lenHeader - NUM_PRIMARY_LENGTHS]++;
+      if (g_slots.extra[slot] >= 3) counts.aligned[nExtraValue & 7]++;
+    }
+    Trees t;
+    MakeTrees(counts, &t);
+    if (CodeTokens(pBegin, pEnd, nLength, t)) continue;
+    if (to - from == 1)
+      PutStored(At(j.start + from * FRAME_SIZE), nLength, spans[from].R);
+    else
+      CodeHalves(j, spans, from, to);
+  }
+}
+
 // Codes the oldest block parsed: its trees, then its tokens frame by frame.
 bool CLzxEncoder::State::Retire() {
   std::unique_ptr<BlockJob> job = std::move(inFlight.front());
@@ -681,81 +920,17 @@ bool CLzxEncoder::State::Retire() {
     return false;
   }
   BlockJob& j = *job;
-
-  BYTE mainLens[MAIN_MAX];
-  BYTE lengthLens[NUM_SECONDARY_LENGTHS];
-  BYTE alignedLens[ALIGNED_SIZE];
-  WORD mainCodes[MAIN_MAX];
-  WORD lengthCodes[NUM_SECONDARY_LENGTHS];
-  WORD alignedCodes[ALIGNED_SIZE];
-  BuildLengths(j.mainFreq, mainSize, MAX_CODE_BITS, mainLens);
-  BuildLengths(j.lengthFreq, NUM_SECONDARY_LENGTHS, MAX_CODE_BITS, lengthLens);
-  BuildLengths(j.alignedFreq, ALIGNED_SIZE, 7, alignedLens);
-  MakeCodes(mainLens, mainSize, mainCodes);
-  MakeCodes(lengthLens, NUM_SECONDARY_LENGTHS, lengthCodes);
-  MakeCodes(alignedLens, ALIGNED_SIZE, alignedCodes);
-
-  // The aligned tree pays when the low three offset bits are skewed enough to beat its cost.
-  uint64_t nVerbatim = 0, nAligned = 24;
-  for (int i = 0; i < ALIGNED_SIZE; ++i) {
-    nVerbatim += uint64_t(j.alignedFreq[i]) * 3;
-    nAligned += uint64_t(j.alignedFreq[i]) * alignedLens[i];
-  }
-  bool bAligned = nAligned < nVerbatim;
-
-  if (!headerWritten) {
-    bits.Put(0, 1);  // no x86 call translation
-    headerWritten = true;
-  }
-  bits.Put(bAligned ? BLOCK_TYPE_ALIGNED : BLOCK_TYPE_VERBATIM, 3);
-  bits.Put(UINT(j.length >> 8), 16);
-  bits.Put(UINT(j.length & 0xFF), 8);
-  if (bAligned)
-    for (int i = 0; i < ALIGNED_SIZE; ++i) bits.Put(alignedLens[i], 3);
-  WriteLengths(mainPrev, mainLens, 0, NUM_CHARS);
-  WriteLengths(mainPrev, mainLens, NUM_CHARS, mainSize);
-  WriteLengths(lengthPrev, lengthLens, 0, NUM_SECONDARY_LENGTHS);
-  std::memcpy(mainPrev, mainLens, size_t(mainSize));
-  std::memcpy(lengthPrev, lengthLens, sizeof lengthPrev);
+  Trees t;
+  MakeTrees(j.counts, &t);
   // A symbol the block did not use would need a code of its own in the next.
-  for (int i = 0; i < mainSize; ++i) latest.main[i] = mainLens[i] ? mainLens[i] : 14;
-  for (int i = 0; i < NUM_SECONDARY_LENGTHS; ++i) latest.length[i] = lengthLens[i] ? lengthLens[i] : 12;
+  for (int i = 0; i < mainSize; ++i) latest.main[i] = t.mainLens[i] ? t.mainLens[i] : 14;
+  for (int i = 0; i < NUM_SECONDARY_LENGTHS; ++i) latest.length[i] = t.lengthLens[i] ? t.lengthLens[i] : 12;
   bLatest = true;
-
-  bool ok = true;
-  const TokenUnit* const pEnd = j.tokens.data() + j.tokens.size();
-  for (const TokenUnit* pUnit = j.tokens.data(); pUnit != pEnd;) {
-    const UINT t = *pUnit++;
-    if (!(t & MATCH_UNIT)) {
-      bits.Put(mainCodes[t], mainLens[t]);
-      ++coded;
-    } else {
-      const int slot = int(t >> UNIT_SLOT_SHIFT) & 63;
-      const int lenHeader = int(t & 255);
-      const int mainSym = NUM_CHARS + slot * 8 + std::min(lenHeader, NUM_PRIMARY_LENGTHS);
-      bits.Put(mainCodes[mainSym], mainLens[mainSym]);
-      if (lenHeader >= NUM_PRIMARY_LENGTHS) {
-        const int lengthSym = lenHeader - NUM_PRIMARY_LENGTHS;
-        bits.Put(lengthCodes[lengthSym], lengthLens[lengthSym]);
-      }
-      // A repeated offset's slot has no extra bits.
-      const UINT nExtraBits = g_slots.extra[slot];
-      const UINT nExtraValue = ((t >> UNIT_EXTRA_TOP_SHIFT) & 1) << 16 | *pUnit++;
-      if (bAligned && nExtraBits >= 3) {
-        if (nExtraBits > 3) bits.Put(nExtraValue >> 3, int(nExtraBits - 3));
-        bits.Put(alignedCodes[nExtraValue & 7], alignedLens[nExtraValue & 7]);
-      } else if (nExtraBits) {
-        bits.Put(nExtraValue, int(nExtraBits));
-      }
-      coded += UINT(lenHeader) + 2;
-    }
-    if (coded - frameStart == FRAME_SIZE && !EndFrame()) {
-      ok = false;
-      break;
-    }
-  }
+  // The trees follow the whole block: where it turns from text to noise, the noise's
+  // frame may take far more than its 32 KB.
+  if (!CodeTokens(j.tokens.data(), j.tokens.data() + j.tokens.size(), j.length, t)) CodeInParts(j);
   spare.push_back(std::move(job));
-  return ok;
+  return HandOn();
 }
 
 bool CLzxEncoder::State::RetireAll() {
@@ -820,6 +995,7 @@ bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink, CWorkerPool* pPoo
     m_pState = s;
     s->pSink = pSink;
     s->pPool = pPool;
+    s->frameBound = std::min<size_t>(m_nFrameBound, MAX_FRAME_BYTES);
     s->windowSize = windowSize;
     s->maxDist = windowSize - 3;
     s->mainSize = NUM_CHARS + PositionSlots(nWindowBits) * 8;
@@ -835,8 +1011,9 @@ bool CLzxEncoder::Begin(int nWindowBits, CLzxFrameSink* pSink, CWorkerPool* pPoo
       std::vector<UINT>().swap(s->link);
       s->link.resize(ring);
     }
-    s->bits.m_out.reserve(2 * FRAME_SIZE);
-    s->bits.m_out.clear();
+    s->bits.m_out.reserve(size_t(BLOCK_FRAMES) * MAX_FRAME_BYTES + 2);
+    s->bits.Truncate(0);
+    s->pending.clear();
   } catch (const std::bad_alloc&) {
     delete m_pState;
     m_pState = nullptr;
@@ -882,7 +1059,6 @@ bool CLzxEncoder::Finish() {
     return false;
   }
   if (!s->RetireAll()) return false;
-  if (s->coded > s->frameStart && !s->EndFrame()) return false;
   // The stream is done; its tables stay for the next Begin.
   s->failed = true;
   return true;

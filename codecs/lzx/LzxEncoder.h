@@ -5,7 +5,11 @@
 //
 // The output comes in frames of 32 KB of input, the unit a cabinet data block holds: each
 // frame's bytes end 16-bit aligned and no match reaches past a frame's end, so a decoder can
-// take the frames one data block at a time. A block of codes may run over several frames.
+// take the frames one data block at a time. A block of codes may run over several frames,
+// but none of its frames takes more than a data block holds (MAX_FRAME_BYTES): where
+// trees made for the whole block would code one frame longer, as where text turns to
+// noise, the block is coded in smaller ones, and a frame no trees bring within the
+// bound is stored as it is.
 //
 // Blocks of 256 KB are parsed side by side on a worker pool when one is given, each
 // reaching back over the whole window, and coded in order: the frames are the same
@@ -31,6 +35,8 @@ class CLzxEncoder {
 public:
   enum {
     FRAME_SIZE = 32768,
+    // The most compressed bytes a cabinet data block may hold, and so a frame.
+    MAX_FRAME_BYTES = FRAME_SIZE + 6144,
     MIN_WINDOW_BITS = 15,
     MAX_WINDOW_BITS = 21,
   };
@@ -54,7 +60,13 @@ public:
   // The number of position slots for a window, 30 to 50.
   static int PositionSlots(int nWindowBits);
 
+  // The most bytes a frame takes from the next Begin on, but for a frame stored as it is:
+  // MAX_FRAME_BYTES unless set lower. Real data seldom needs the blocks coded in parts or
+  // the stored frames; a lower bound makes them.
+  void SetFrameBound(size_t nBytes) { m_nFrameBound = nBytes; }
+
 private:
   struct State;
   State* m_pState = nullptr;
+  size_t m_nFrameBound = MAX_FRAME_BYTES;
 };

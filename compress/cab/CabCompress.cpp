@@ -372,13 +372,15 @@ EntryOutcome CCabCompress::EndArchive(CWriterRun& run) {
   cab.pRun = &run;
   cab.pProgress = &run.Progress();
   if (!FCIFlushCabinet(cab.hfci, FALSE, FciGetNextCabinet, FciStatus)) {
-    if (cab.bStopped) return kEntryTold;
+    if (cab.bStopped || run.IsStopped()) return kEntryStopped;
     if (cab.bOutputFailed && cab.file.Position() >= kLimit1GB) return kEntryTooLarge;
     return FciFailure(run, cab);
   }
   const BOOL bDestroyed = FCIDestroy(cab.hfci);
   cab.hfci = NULL;
   if (!bDestroyed) return FciFailure(run, cab);
+  // A stop that came while the cabinet was flushed keeps none of it, whole or not.
+  if (run.IsStopped()) return kEntryStopped;
   if (cab.file.Position() > kLimit1GB) return kEntryTooLarge;
   return cab.file.Commit() ? kEntryWritten : kEntryWriteFailed;
 }

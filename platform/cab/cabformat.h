@@ -13,6 +13,7 @@ enum : unsigned {
   FILE = 16,         // CFFILE before its name
   DATA_HEADER = 8,   // CFDATA before its bytes
   BLOCK_MAX = 32768, // input bytes of one data block
+  DATA_MAX = 32768 + 6144, // compressed bytes of one data block: readers refuse more
 };
 
 inline void Put16(uint8_t* p, unsigned v) {

@@ -181,7 +181,7 @@ struct FciContext {
   bool Append(WorkFile& w, const void* p, UINT n);
   bool WriteData(const void* p, UINT n) { return Append(data, p, n); }
   bool AddRecord(const FileRecord& rec);
-  bool CopyWork(WorkFile& w, INT_PTR hfTo);
+  bool CopyWork(WorkFile& w, INT_PTR hfTo, bool bFolders = false);
   bool PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed);
   bool PackBlock();
   bool RetireMsZip();
@@ -244,8 +244,9 @@ bool FciContext::AddRecord(const FileRecord& rec) {
   return ok;
 }
 
-// Copies a work file whole behind what hfTo holds.
-bool FciContext::CopyWork(WorkFile& w, INT_PTR hfTo) {
+// Copies a work file whole behind what hfTo holds. The folders' data is told piece by
+// piece as statusFolder (copied so far, the whole), and the caller may stop the copy.
+bool FciContext::CopyWork(WorkFile& w, INT_PTR hfTo, bool bFolders) {
   if (!w.nSize) return true;
   int err = 0;
   if (pfnSeek(w.hf, 0, SEEK_SET, &err, pv) != 0) return Fail(FCIERR_TEMP_FILE, err);
@@ -255,11 +256,18 @@ bool FciContext::CopyWork(WorkFile& w, INT_PTR hfTo) {
     if (pfnRead(w.hf, buf.data(), n, &err, pv) != n) return Fail(FCIERR_TEMP_FILE, err);
     if (pfnWrite(hfTo, buf.data(), n, &err, pv) != n) return Fail(FCIERR_CAB_FILE, err);
     left -= n;
+    if (bFolders && pfnStatus && pfnStatus(statusFolder, ULONG(w.nSize - left), ULONG(w.nSize), pv) == -1)
+      return Fail(FCIERR_USER_ABORT);
   }
   return true;
 }
 
 bool FciContext::PutBlock(const BYTE* pData, UINT nSize, UINT nUncompressed) {
+  // A block no reader takes would lose the folder: the cabinet fails instead.
+  if (nSize > cabformat::DATA_MAX || nUncompressed > cabformat::BLOCK_MAX) {
+    nBlockError = FCIERR_MCI_FAIL;
+    return Fail(FCIERR_MCI_FAIL);
+  }
   if (nFolderBlocks == 0xFFFF) {
     nBlockError = FCIERR_CAB_FORMAT_LIMIT;
     return Fail(FCIERR_CAB_FORMAT_LIMIT);
@@ -448,7 +456,7 @@ bool FciContext::WriteCabinet() {
   if (hf == -1) return Fail(FCIERR_CAB_FILE, err);
   bool ok = pfnWrite(hf, head.data(), UINT(head.size()), &err, pv) == head.size();
   if (!ok) Fail(FCIERR_CAB_FILE, err);
-  ok = ok && CopyWork(table, hf) && CopyWork(data, hf);
+  ok = ok && CopyWork(table, hf) && CopyWork(data, hf, true);
   int closeErr = 0;
   if (pfnClose(hf, &closeErr, pv) != 0 && ok) ok = Fail(FCIERR_CAB_FILE, closeErr);
   if (!ok) return false;

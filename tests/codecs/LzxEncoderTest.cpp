@@ -39,9 +39,10 @@ public:
 // on their way are waited for after every so many pieces, as a cabinet writer does at
 // the end of a file.
 std::vector<Frame> Encode(const std::string& data, int nBits, size_t nPiece = 100000, CWorkerPool* pPool = nullptr,
-                          size_t nSettleEvery = 0) {
+                          size_t nSettleEvery = 0, size_t nFrameBound = CLzxEncoder::MAX_FRAME_BYTES) {
   FrameList sink;
   CLzxEncoder enc;
+  enc.SetFrameBound(nFrameBound);
   EXPECT_TRUE(enc.Begin(nBits, &sink, pPool));
   size_t nPieces = 0;
   for (size_t i = 0; i < data.size(); i += nPiece) {
@@ -136,6 +137,7 @@ void ExpectFramesWellFormed(const std::vector<Frame>& frames, size_t nSize) {
       EXPECT_EQ(32768u, frames[i].nUncompressed) << "frame " << i;
     }
     EXPECT_EQ(0u, frames[i].bytes.size() % 2) << "frame " << i;
+    EXPECT_LE(frames[i].bytes.size(), size_t(CLzxEncoder::MAX_FRAME_BYTES)) << "frame " << i;
     EXPECT_GT(frames[i].nUncompressed, 0u);
     nTotal += frames[i].nUncompressed;
   }
@@ -183,6 +185,43 @@ TEST(LzxEncoder, SkewedAndIncompressibleDataDecode) {
     std::vector<Frame> frames = Encode(c.data, 21);
     ExpectFramesWellFormed(frames, c.data.size());
     EXPECT_EQ(c.data, DecodeWithLibmspack(frames, 21, uint32_t(c.data.size())));
+  }
+}
+
+// Trees made for a block that turns from text to noise (or back) code the noise's bytes at
+// many more than 8 bits each: no frame may pass what a data block holds, at any window,
+// wherever the turn falls in a block and however long the input's last frame is. Lower
+// bounds make the blocks coded in parts and the frames stored as they are, which go on
+// from the repeated offsets the frames before them set, in the same block of the parse.
+TEST(LzxEncoder, NoFrameTakesMoreThanItsBound) {
+  std::string seq;
+  for (int i = 1; seq.size() < 1300000; ++i) seq += std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    std::string data;
+  } cases[] = {{"noise beside text", Random(300000, 21) + seq},
+               {"text beside noise", seq.substr(0, 200001) + Random(300001, 22)},
+               {"noise in text", Text(100000, 23) + Random(50000, 24) + Text(70000, 25) + Random(3, 26)},
+               {"noise, text, noise", Random(32769, 27) + Text(32768 * 7 - 1, 28) + Random(40000, 29)},
+               {"runs between noise", Random(20000, 30) + std::string(150000, 'x') + Random(100000, 31)},
+               {"noise", Random(100001, 32)},
+               {"text", Text(100000, 33)},
+               {"one byte", "q"},
+               {"empty", ""}};
+  const size_t kStored = 32768 + 18;  // a stored frame: its block's header and offsets, a pad byte
+  for (const size_t nBound : {size_t(CLzxEncoder::MAX_FRAME_BYTES), size_t(33000), size_t(12000), size_t(100)}) {
+    for (const Case& c : cases) {
+      for (int bits = 15; bits <= 21; ++bits) {
+        if (nBound != CLzxEncoder::MAX_FRAME_BYTES && bits != 15 && bits != 21) continue;
+        SCOPED_TRACE(testing::Message() << c.name << ", " << bits << " bits, bound " << nBound);
+        std::vector<Frame> frames = Encode(c.data, bits, 65536, nullptr, 0, nBound);
+        ExpectFramesWellFormed(frames, c.data.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+          EXPECT_LE(frames[i].bytes.size(), std::max(nBound, kStored)) << "frame " << i;
+        const std::string decoded = DecodeWithLibmspack(frames, bits, uint32_t(c.data.size()));
+        EXPECT_TRUE(decoded == c.data) << decoded.substr(0, 40);
+      }
+    }
   }
 }
 

@@ -156,6 +156,42 @@ TEST_F(CabCompressTest, EmptyFoldersAloneMakeNoCabinetAndSaySo) {
   EXPECT_TRUE(writertest::FilesUnder(OutPath("")).empty());
 }
 
+// A stop that comes once every file is in, while the cabinet is flushed: whatever the
+// flush is doing then (coding the last LZX blocks, packing the last MSZIP ones, copying
+// the folders' data behind the headers, or nothing left but the file's final name),
+// nothing of the cabinet stays and nothing is told, as for a stop while a file goes in.
+TEST_F(CabCompressTest, AStopWhileTheCabinetIsFlushedKeepsNothing) {
+  class StoppedAtTheEnd : public CCabCompress {
+  public:
+    explicit StoppedAtTheEnd(CRunContext& context) : m_context(context) {}
+
+  private:
+    void EndNames(writer::CWriterRun&) override { m_context.RequestStop(); }
+    CRunContext& m_context;
+  };
+  Source("text.txt", Text(400000));
+  Source("blocks.bin", writertest::Noise(2 * 32768, 3));
+  Source("empty", "");
+  const struct {
+    const char* what;
+    short nKind;
+    const char* name;
+  } cases[] = {{"LZX", 1, "text.txt"}, {"MSZIP", 2, "text.txt"}, {"stored whole blocks", 3, "blocks.bin"},
+               {"an empty file", 1, "empty"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_settings.m_nCabKind = c.nKind;
+    m_settings.output.strName = c.what;
+    StoppedAtTheEnd writer(m_job.m_context);
+    std::vector<CString> names = {c.name};
+    Flags(writer).CompressAll(&m_settings, names.data(), 1, 1);
+    EXPECT_TRUE(m_job.m_context.IsStopRequested());
+    m_job.m_context.ClearStop();
+    EXPECT_TRUE(writertest::FilesUnder(OutPath("")).empty());
+    EXPECT_TRUE(Messages().empty());
+  }
+}
+
 TEST_F(CabCompressTest, SourcesOfAGigabyteOrMoreAreRefused) {
   Source("big.bin", "");
   ASSERT_EQ(truncate(SourcePath("big.bin").c_str(), off_t(1) << 30), 0);

@@ -2,7 +2,8 @@
 // areas, code page 932 names, damaged ones) as cabextract extracts them, and gcab's
 // cabinets, bare or behind a self-extractor's stub, byte for byte. Our writer's
 // cabinets, stored, MSZIP and LZX at every window, pass cabextract, 7-Zip and gcab,
-// and extract with cabextract to the names, bytes and times we put in.
+// and extract with cabextract to the names, bytes and times we put in; noise beside
+// text, and LZX frames stored as they are, read back with every peer and ours.
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -20,6 +21,8 @@
 #include "ArchiveJob.h"
 #include "TestSupport.h"
 #include "bftest/testing.h"
+#include "CabTestArchive.h"
+#include "lzx/LzxEncoder.h"
 #include "cab/CabCompress.h"
 #include "cab/UnCab.h"
 #include "win/text.h"
@@ -82,6 +85,28 @@ protected:
     std::string output;
     RunTool("cabextract -q -d " + Q(out) + " " + Q(cab), &output);
     return TreeOf(out, true);
+  }
+
+  // Every reader of the peers' and ours on one cabinet, each extracting into a folder of
+  // its own under out: "" when all read it whole to the files put in, else what failed.
+  std::string WhatThePeersAndWeMiss(const std::string& folder, const std::string& name,
+                                    const std::map<std::string, std::string>& files, const std::string& out) {
+    const std::string cab = folder + "/" + name;
+    std::string what, output;
+    if (RunTool("cabextract -t " + Q(cab), &output) != 0) what += "cabextract -t: " + output + "\n";
+    if (RunTool("7zz t " + Q(cab), &output) != 0) what += "7zz t: " + output + "\n";
+    for (const char* peer : {"gcab", "bsdtar"}) {
+      const std::string dir = out + "/" + peer;
+      fs::create_directories(dir);
+      const std::string command = peer == std::string("gcab") ? "gcab -x -C " + Q(dir) + " " + Q(cab)
+                                                              : "bsdtar -xf " + Q(cab) + " -C " + Q(dir);
+      if (RunTool(command, &output) != 0) what += std::string(peer) + ": " + output + "\n";
+      else if (TreeOf(dir, false) != files) what += std::string(peer) + ": other files\n";
+    }
+    const std::string log = ExtractWithUs(folder, name, out + "/us");
+    if (!log.empty()) what += "ours: " + log + "\n";
+    else if (TreeOf(out + "/us", false) != files) what += "ours: other files\n";
+    return what;
   }
 
   bftest::TempDir m_dir;
@@ -207,6 +232,78 @@ TEST_F(CabWriterPeerTest, OurCabinetsPassThePeersAtEveryMethodAndWindow) {
     ASSERT_EQ(0, stat(m_dir.PosixPath("src/tree/big1.txt").c_str(), &a));
     ASSERT_EQ(0, stat((out + "/tree/big1.txt").c_str(), &b));
     EXPECT_LE(std::abs(double(a.st_mtime - b.st_mtime)), 2.0);
+  }
+}
+
+// Noise beside text in one folder: trees made for the text would code the noise's frames
+// past what a data block holds, and no reader would take the cabinet. It, and each of
+// its files alone, reads back everywhere at every method and window.
+TEST_F(CabWriterPeerTest, NoiseBesideTextReadsBackEverywhereAtEveryMethodAndWindow) {
+  for (const char* tool : {"cabextract", "7zz", "gcab", "bsdtar"}) ASSERT_TRUE(NeedTool(tool));
+  std::string seq, noise(300000, '\0');
+  for (int i = 1; i <= 200000; ++i) seq += std::to_string(i) + "\n";
+  unsigned x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = char(x >> 24);
+  }
+  const std::map<std::string, std::string> files = {{"noise.bin", noise}, {"seq.txt", seq}, {"empty", ""}, {"one", "1"}};
+  for (const auto& [name, bytes] : files) bftest::WriteFileBytes(m_dir.PosixPath("mix/" + name), bytes);
+  m_settings.m_strSettingSelectedFolder = (bftest::WinPathOf(m_dir.PosixPath("mix")) + "\\").c_str();
+  const std::vector<std::vector<CString>> cabinets = {
+      {"noise.bin", "seq.txt", "empty", "one"}, {"noise.bin"}, {"seq.txt"}, {"empty"}, {"one"}};
+  const struct {
+    short nKind, nLevel;
+  } methods[] = {{3, 21}, {2, 21}, {1, 15}, {1, 16}, {1, 17}, {1, 18}, {1, 19}, {1, 20}, {1, 21}};
+  for (const auto& m : methods) {
+    m_settings.m_nCabKind = m.nKind;
+    m_settings.m_nLzxLevel = m.nLevel;
+    for (size_t k = 0; k < cabinets.size(); ++k) {
+      const std::string base = "m" + std::to_string(m.nKind) + "_" + std::to_string(m.nLevel) + "_" + std::to_string(k);
+      SCOPED_TRACE(base);
+      m_settings.output.strName = base.c_str();
+      std::vector<CString> names = cabinets[k];
+      CCabCompress writer;
+      ASSERT_EQ(0, bftest::Writing(writer).CompressAll(&m_settings, names.data(), int(names.size()), 1));
+      std::map<std::string, std::string> expected;
+      for (const CString& n : names) expected[std::string(n)] = files.at(std::string(n));
+      EXPECT_EQ("", WhatThePeersAndWeMiss(m_dir.PosixPath("out"), base + ".cab", expected, m_dir.PosixPath("rb/" + base)));
+    }
+  }
+}
+
+// Frames the encoder stores as they are, as it does where no trees bring one within a
+// data block (a lower bound makes them here): between coded frames of the same block,
+// and as the stream's odd last frame with its pad byte.
+TEST_F(CabPeerTest, StoredLzxFramesReadBackEverywhere) {
+  for (const char* tool : {"cabextract", "7zz", "gcab", "bsdtar"}) ASSERT_TRUE(NeedTool(tool));
+  std::string data;
+  for (int i = 0; data.size() < 300000; ++i) data += "line " + std::to_string(i * 7919 % 10007) + " of the frames\n";
+  unsigned x = 88172645u;
+  for (int i = 0; i < 70001; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    data += char(x >> 24);
+  }
+  for (const size_t nBound : {size_t(100), size_t(12000)}) {
+    for (const int nBits : {15, 21}) {
+      const std::string name = "s" + std::to_string(nBound) + "_" + std::to_string(nBits) + ".cab";
+      SCOPED_TRACE(name);
+      struct Frames : CLzxFrameSink {
+        bool PutFrame(const BYTE* p, size_t n, UINT nUncompressed) override {
+          blocks.push_back({std::string(reinterpret_cast<const char*>(p), n), nUncompressed});
+          return true;
+        }
+        std::vector<cabtest::Block> blocks;
+      } frames;
+      CLzxEncoder encoder;
+      encoder.SetFrameBound(nBound);
+      ASSERT_TRUE(encoder.Begin(nBits, &frames));
+      ASSERT_TRUE(encoder.Write(data.data(), data.size()));
+      ASSERT_TRUE(encoder.Finish());
+      bftest::WriteFileBytes(m_dir.PosixPath("st/" + name),
+                             cabtest::Cabinet({{"f.bin", uint32_t(data.size())}}, 3 | unsigned(nBits) << 8, frames.blocks));
+      EXPECT_EQ("", WhatThePeersAndWeMiss(m_dir.PosixPath("st"), name, {{"f.bin", data}}, m_dir.PosixPath("st/" + name + ".out")));
+    }
   }
 }
 

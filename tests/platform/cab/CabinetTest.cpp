@@ -85,8 +85,16 @@ INT_PTR FciOpenInfo(char* path, USHORT* date, USHORT* time, USHORT* attribs, int
   return fd;
 }
 long g_nStatusBytes = 0;
-long FciStatus(UINT type, ULONG, ULONG cb2, void*) {
+// The folder data the flush has copied so far, and past how much of it the caller
+// stops the flush (none: never).
+ULONG g_nFolderCopied = 0;
+ULONG g_nStopFlushAfter = ULONG(-1);
+long FciStatus(UINT type, ULONG cb1, ULONG cb2, void*) {
   if (type == statusFile) g_nStatusBytes += long(cb2);
+  if (type == statusFolder) {
+    g_nFolderCopied = cb1;
+    if (cb1 > g_nStopFlushAfter) return -1;
+  }
   return 0;
 }
 
@@ -443,6 +451,55 @@ TEST(Cabinet, WriterErrorsCarryTheirCodes) {
   w.erf = ERF{};
   EXPECT_FALSE(w.Add({"x", "data", TCOMP(tcompTYPE_LZX | 15 << 8)}));
   EXPECT_EQ(FCIERR_BAD_COMPR_TYPE, w.erf.erfOper);
+}
+
+// An LZX frame larger than a data block may hold: the folder fails, never a cabinet
+// that no reader takes.
+class OversizedFrames : public CFciLzxEncoder {
+public:
+  bool Begin(int, CFciLzxSink* pSink, CWorkerPool*) override {
+    m_pSink = pSink;
+    return true;
+  }
+  bool Write(const void*, size_t) override { return true; }
+  bool Settle() override { return true; }
+  bool Finish() override {
+    const std::string frame(32768 + 6144 + 2, '\0');
+    return m_pSink->PutFrame(reinterpret_cast<const BYTE*>(frame.data()), frame.size(), 100);
+  }
+
+private:
+  CFciLzxSink* m_pSink = nullptr;
+};
+
+TEST(Cabinet, AFrameLargerThanADataBlockHoldsFailsTheCabinet) {
+  TempDir dir;
+  Writer w(dir);
+  OversizedFrames encoder;
+  w.SetLzxEncoder(&encoder);
+  ASSERT_TRUE(w.Add({"x", std::string(100, 'x'), TCOMP(tcompTYPE_LZX | 21 << 8)}));
+  EXPECT_FALSE(w.Flush());
+  EXPECT_EQ(FCIERR_MCI_FAIL, w.erf.erfOper);
+}
+
+// The flush copies the folders' data behind the headers and tells how far it is; the
+// caller's stop ends it there, and the cabinet is failed, for the caller to remove.
+TEST(Cabinet, AStopWhileTheFlushCopiesTheFoldersFailsTheCabinet) {
+  TempDir dir;
+  {
+    Writer w(dir);
+    ASSERT_TRUE(w.Add({"a.bin", Noise(300000, 8), tcompTYPE_NONE}));
+    g_nFolderCopied = 0;
+    g_nStopFlushAfter = 100000;
+    EXPECT_FALSE(w.Flush());
+    g_nStopFlushAfter = ULONG(-1);
+    EXPECT_EQ(FCIERR_USER_ABORT, w.erf.erfOper);
+    EXPECT_GT(g_nFolderCopied, 100000u);
+    EXPECT_LT(g_nFolderCopied, 300000u);
+  }
+  EXPECT_LT(ReadFileBytes(dir.PosixPath("out.cab")).size(), 300000u);
+  // The work files go with the cabinet calls all the same.
+  for (const auto& file : bftest::FileTree(dir.Posix())) EXPECT_NE(0u, file.first.rfind("tmp", 0)) << file.first;
 }
 
 // A cabinet holds a name of at most 255 bytes as stored: a longer one is refused before

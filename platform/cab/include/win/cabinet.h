@@ -95,7 +95,9 @@ typedef long (*PFNFCISEEK)(INT_PTR hf, long dist, int seektype, int* err, void* 
 typedef int (*PFNFCIDELETE)(char* pszFile, int* err, void* pv);
 typedef BOOL (*PFNFCIGETTEMPFILE)(char* pszTempName, int cbTempName, void* pv);
 typedef BOOL (*PFNFCIGETNEXTCABINET)(PCCAB pccab, ULONG cbPrevCab, void* pv);
-// statusFile: cb1 the compressed and cb2 the input bytes of one data block. -1 aborts.
+// statusFile: cb1 the compressed and cb2 the input bytes of one data block; statusFolder,
+// while the flush copies the folders' data into the cabinet: cb1 copied so far of cb2.
+// -1 aborts either.
 typedef long (*PFNFCISTATUS)(UINT typeStatus, ULONG cb1, ULONG cb2, void* pv);
 typedef INT_PTR (*PFNFCIGETOPENINFO)(char* pszName, USHORT* pdate, USHORT* ptime, USHORT* pattribs, int* err,
                                      void* pv);
