@@ -2,9 +2,13 @@
 # 7z extraction through the program against `7zz x` alone, which the program runs:
 # what the program adds (the listing, the work folder, each file's checks and move).
 #
-# Two archives made by 7zz from the mixed corpus's parts:
-#   small  BF_7Z_SMALL (14000) small files in a deep tree, where the cost per file shows;
-#   big    the corpus's text and program files (BF_BENCH_MB, 100, of the corpus).
+# Three archives made by 7zz:
+#   headers  the first BF_7Z_HEADERS (8000) files of the system's C headers (/usr/include);
+#   small    the first BF_7Z_SMALL (14000) files of the C headers and then the package
+#            documents (/usr/share/doc): small files spread over some 1,900 folders as
+#            real trees spread them, where the cost per file and per folder shows (a
+#            made-up tree of few folders hides the folders' cost);
+#   big      the mixed corpus's text and program files (BF_BENCH_MB, 100, of the corpus).
 # Each is extracted by `7zz x -y -o<folder>` and by the program with the archive
 # dropped on it (headless, extraction into a folder of this script's own), in pairs
 # (BF_BENCH_RUNS, 5), both sides of a pair on the same two processors, one right
@@ -14,9 +18,12 @@
 # loaded machine. Then the system calls of one run each (strace -c -f): the program's
 # calls per file beside 7zz's.
 #
+# The outputs lie on the disk the work folder is on (BF_BENCH_DIR: not a memory file
+# system, where making and removing folders costs nothing).
+#
 # Environment: BF_BUILD_DIR (build), BF_BENCH_DIR (/tmp/bf_7z_bench), BF_BENCH_RUNS,
 # BF_BENCH_CPUS (taskset's processor list for every command; 0,1 unless given),
-# BF_BENCH_LOAD (0), BF_7Z_CASES (the archives timed: "small big").
+# BF_BENCH_LOAD (0), BF_7Z_CASES (the archives timed: "headers small big").
 set -euo pipefail
 export BF_BENCH_CPUS=${BF_BENCH_CPUS:-0,1}
 load=${BF_BENCH_LOAD:-0}
@@ -28,6 +35,7 @@ work=${BF_BENCH_DIR:-/tmp/bf_7z_bench}
 mb=${BF_BENCH_MB:-100}
 corpus="$work/corpus"
 small_count=${BF_7Z_SMALL:-14000}
+headers_count=${BF_7Z_HEADERS:-8000}
 runs=${BF_BENCH_RUNS:-5}
 [[ -x $built ]] || { echo "no program at $built: build BrineFarrow first"; exit 1; }
 mkdir -p "$work"
@@ -37,15 +45,26 @@ for tool in 7zz /usr/bin/time; do
 done
 
 ensure_corpus
-if [[ ! -d $work/small || $(find "$work/small" -type f | wc -l) != "$small_count" ]]; then
-  make_corpus small "$small_count" "$work/small"
-fi
+# The first count files of the system's folders given (below /usr), in name order,
+# copied into a folder of that name.
+system_files() {  # folder count subfolders...
+  local root=$1 count=$2
+  shift 2
+  if [[ ! -d $root || $(find "$root" -type f | wc -l) != "$count" ]]; then
+    rm -rf "$root" && mkdir -p "$root"
+    (cd /usr && for sub in "$@"; do find "$sub" -type f | LC_ALL=C sort; done) > "$root.list"
+    head -n "$count" "$root.list" | (cd /usr && tar -cf - --no-recursion -T -) | tar -xf - -C "$root"
+    [[ $(find "$root" -type f | wc -l) == "$count" ]] || { echo "the system has fewer than $count such files"; exit 1; }
+  fi
+}
+system_files "$work/headers" "$headers_count" include
+system_files "$work/small" "$small_count" include share/doc
 # The big archive: the corpus's text and program files, in a folder of their own.
 if [[ ! -d $work/big ]]; then
   mkdir -p "$work/big"
   cp -r "$corpus/text" "$corpus/bin" "$work/big/"
 fi
-for name in small big; do
+for name in headers small big; do
   [[ -f $work/$name.7z && $work/$name.7z -nt $work/$name ]] ||
     (rm -f "$work/$name.7z" && cd "$work" && 7zz a -bd "$work/$name.7z" "$name" >/dev/null)
 done
@@ -71,9 +90,9 @@ paired() {  # ours peer
     printf "%.2f", (m % 2) ? r[(m + 1) / 2] : (r[m / 2] + r[m / 2 + 1]) / 2}'
 }
 
-for name in ${BF_7Z_CASES:-small big}; do
+for name in ${BF_7Z_CASES:-headers small big}; do
   archive="$work/$name.7z"
-  echo "$name: $(find "$work/$name" -type f | wc -l) files, $(du -sh --apparent-size "$work/$name" | cut -f1), $(stat -c %s "$archive") bytes packed"
+  echo "$name: $(find "$work/$name" -type f | wc -l) files in $(find "$work/$name" -type d | wc -l) folders, $(du -sh --apparent-size "$work/$name" | cut -f1), $(stat -c %s "$archive") bytes packed"
   # Each case's output goes before its run, untimed.
   peer() {
     if [[ $1 == prepare ]]; then rm -rf "$work/peer" && mkdir -p "$work/peer"; return; fi

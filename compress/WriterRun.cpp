@@ -8,6 +8,7 @@
 #include "ExternalArchiver.h"
 #include "Files.h"
 #include "PathNames.h"
+#include "SourceStates.h"
 #include "StoredName.h"
 #include "UiText.h"
 #include "resource.h"
@@ -267,10 +268,15 @@ int CWriterRun::RunProgramFormat(CEntryWriter& writer, RunKind kind, const Compr
       if (format.bFailureEndsRun) break;
       continue;
     }
+    CSourceStates sources;
+    sources.Take(run.sourcePaths);
     EntryOutcome outcome = writer.RunProgram(request, context, run);
     // A program ended by the run's stop (a signal, the display gone) ended early.
     if (outcome != kEntryStopped && context.IsStopRequested()) outcome = kEntryStopped;
-    if (bBeside && outcome == kEntryWritten && !EndWritten(run)) {
+    if (bBeside && outcome == kEntryWritten && sources.AnyChanged()) {
+      TellDiscarded(UiText(kTextCannotRead) + Ending(kind != kRunAll), RemoveWritten(run));
+      outcome = kEntryTold;
+    } else if (bBeside && outcome == kEntryWritten && !EndWritten(run)) {
       TellDiscarded(UiText(kTextWriteFailed) + Ending(kind != kRunAll), RemoveWritten(run));
       outcome = kEntryTold;
     } else if (bBeside && outcome != kEntryWritten && !RemoveWritten(run)) {

@@ -167,6 +167,10 @@ struct ProgramRun {
   CString strWritten;
   CStringArray refused;
   int nSources = 0;
+  // The files and folders the program reads, as whole paths: a file among them that
+  // changed while the program ran fails the archive, as a source cut short fails the
+  // writers that read their own. Empty where the program's sources are not told.
+  CStringArray sourcePaths;
 };
 
 // A name in strArchive's folder, with its extension (the program tells the kind of

@@ -9,6 +9,7 @@
 
 #include "PathNames.h"
 #include "WorkerPool.h"
+#include "win/file.h"
 #include "win/system.h"
 
 namespace {
@@ -72,13 +73,23 @@ BOOL PlaceCopy(LPCTSTR lpszSource, LPCTSTR lpszTarget, BOOL bReplace, BOOL bMove
   CString strTemp;
   HANDLE hTemp = CreateFileBeside(lpszTarget, GENERIC_WRITE, strTemp);
   if (hTemp == INVALID_HANDLE_VALUE) return FALSE;
-  CloseHandle(hTemp);
-  if (CopyFile(lpszSource, strTemp, FALSE) &&
-      MoveFileEx(strTemp, lpszTarget, bReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+  // Copied through the handle that made the file: opened again by its name, it could
+  // be a link by then that another process put there, and the copy would land where
+  // the link points. The rename after it moves a name, never what a link points to.
+  BOOL bDone = bfwin::CopyFileToHandle(lpszSource, hTemp);
+  DWORD nError = GetLastError();
+  // A file that cannot be closed may not hold what was written.
+  if (!CloseHandle(hTemp) && bDone) {
+    bDone = FALSE;
+    nError = GetLastError();
+  }
+  if (bDone && MoveFileEx(strTemp, lpszTarget, bReplace ? MOVEFILE_REPLACE_EXISTING : 0)) {
     if (bMove) DeleteFile(lpszSource);
     return TRUE;
   }
-  const DWORD nError = GetLastError();
+  if (bDone) nError = GetLastError();
+  // The copy of a read-only file is read-only too, and a read-only file is not deleted.
+  SetFileAttributes(strTemp, FILE_ATTRIBUTE_NORMAL);
   DeleteFile(strTemp);
   SetLastError(nError);
   return FALSE;

@@ -12,6 +12,7 @@
 #include "OverwriteQuestion.h"
 #include "PathNames.h"
 #include "RenameDlg.h"
+#include "win/file.h"
 #include "win/paths.h"
 #include "win/controlchars.h"
 #include "win/text.h"
@@ -152,9 +153,16 @@ BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
     return m_bTaken;
   }
   if (m_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  // From another volume the bytes go through the open file, never into a file opened
+  // again by its name (see PlaceCopy).
+  if (bOtherVolume) {
+    if (!Rewind() || !bfwin::CopyFileToHandle(lpszSource, m_hFile)) return FALSE;
+    ::DeleteFile(lpszSource);
+    return TRUE;
+  }
   // The file takes the place of the one being written, which Close then puts at the name.
   const CString strWritten = m_strTemp.IsEmpty() ? m_strPath : m_strTemp;
-  return ::MoveFileEx(lpszSource, strWritten, MOVEFILE_REPLACE_EXISTING | (bOtherVolume ? MOVEFILE_COPY_ALLOWED : 0));
+  return ::MoveFileEx(lpszSource, strWritten, MOVEFILE_REPLACE_EXISTING);
 }
 
 void CEntryOutput::Discard() {

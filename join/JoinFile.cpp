@@ -28,6 +28,27 @@ BOOL AnyTimeSet(const FILETIME times[3]) {
   return FALSE;
 }
 
+// A file of a new name in strFolder, made and opened in one call: a file made by one
+// call and opened again by its name could be, by then, a link that another process
+// put there, and the joined file would be written where it points.
+HANDLE CreateTempFile(const CString& strFolder, CString& strTemp) {
+  const int kTries = 64;
+  for (int i = 0; i < kTries; ++i) {
+    DWORD nRandom = 0;
+    if (!RtlGenRandom(&nRandom, sizeof nRandom)) nRandom = ::GetTickCount() + i;
+    char szTemp[MAX_PATH];
+    // A number given names the file without making it.
+    if (::GetTempFileName(strFolder, "dvd", 1 + nRandom % 0xFFFF, szTemp) == 0) break;
+    const HANDLE hFile = ::CreateFile(szTemp, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (hFile != INVALID_HANDLE_VALUE) {
+      strTemp = szTemp;
+      return hFile;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 CJoinFile::CJoinFile() = default;
@@ -115,16 +136,9 @@ void CJoinFile::Join(CJoinDlg* pDlg) {
     if (AfxMessageBox(strAsk, MB_YESNO) != IDYES) return;
   }
   // A folder of that name cannot be replaced by the joined file.
-  char szTemp[MAX_PATH];
+  CString strTemp;
   if ((dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) ||
-      ::GetTempFileName(strFolder, "dvd", 0, szTemp) == 0) {
-    Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
-    return;
-  }
-  const CString strTemp = szTemp;
-  m_hOut = ::CreateFile(strTemp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-  if (m_hOut == INVALID_HANDLE_VALUE) {
-    ::DeleteFile(strTemp);
+      (m_hOut = CreateTempFile(strFolder, strTemp)) == INVALID_HANDLE_VALUE) {
     Tell(JoinText(IDS_JOIN_CANNOT_CREATE));
     return;
   }

@@ -65,12 +65,13 @@ CString ProgramName(const CString& strFolder, const CString& strName) {
 }
 
 // Adds a source the program takes as a name; one it would read as a pattern goes
-// to the run's refused names instead.
-void AddSource(const CString& strSource, const CString& strShown, ExternalRun& run) {
+// to the run's refused names instead. strPath: the source's whole path.
+void AddSource(const CString& strSource, const CString& strShown, const CString& strPath, ExternalRun& run) {
   if (strSource.FindOneOf("*?") >= 0) {
     run.refused.Add(strShown);
   } else {
     run.args.Add(strSource);
+    run.sourcePaths.Add(strPath);
     ++run.nSources;
   }
 }
@@ -178,8 +179,14 @@ void C7zCompress::BuildRun(const CompressRequest& request, const CString& strPas
   run.args.Add("--");
   run.args.Add(CExternalArchiver::PathArgument(run.strWritten));
   run.refused.RemoveAll();
+  run.sourcePaths.RemoveAll();
   run.nSources = 0;
-  for (int i = 0; i < sources.GetSize(); ++i) AddSource(ProgramName(strFolder, sources[i]), sources[i], run);
+  const CString strParent = strFolder.Right(1) == "\\" ? strFolder : strFolder + "\\";
+  for (int i = 0; i < sources.GetSize(); ++i) {
+    CString strPath = strParent + sources[i];
+    strPath.Replace('/', '\\');
+    AddSource(ProgramName(strFolder, sources[i]), sources[i], strPath, run);
+  }
   run.strFolder = strFolder;
 }
 
@@ -271,8 +278,10 @@ void CRarCompress::BuildRun(const CompressRequest& request, const CString& strPa
   args.Add("--");
   args.Add(CExternalArchiver::PathArgument(run.strWritten));
   run.refused.RemoveAll();
+  run.sourcePaths.RemoveAll();
   run.nSources = 0;
-  for (int i = 0; i < sources.GetSize(); ++i) AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], run);
+  for (int i = 0; i < sources.GetSize(); ++i)
+    AddSource(CExternalArchiver::PathArgument(sources[i]), sources[i], sources[i], run);
   // Every source is a whole path: the program runs where the sources lie, so
   // that -ep1 keeps their folders below the current one.
   run.strFolder = CurrentFolder(request);

@@ -2,8 +2,10 @@
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -266,6 +268,10 @@ BOOL CUn7z::NextEntry() {
     // An archive without entries is still the program's to judge.
     if (m_bOpen && m_walk.empty() && (m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
     FinishProgram();
+    // Every file is moved out: the work folder's folders go while the run sets the
+    // times of its own.
+    if (m_nProgram == kExtracted && !m_emptiedRemoval.valid())
+      m_emptiedRemoval = std::async(std::launch::async, [this] { RemoveEmptiedFolders(); });
     return FALSE;
   }
   if ((m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
@@ -444,18 +450,51 @@ BOOL CUn7z::MakeWorkFolder() {
 }
 
 void CUn7z::RemoveWorkFolder() {
-  // By its POSIX path: a name the program wrote that holds a private-use character
-  // this layer reads as a reserved one (U+F05C reads as a backslash) has no Windows name that
-  // reaches it.
+  if (m_emptiedRemoval.valid())
+    m_emptiedRemoval.get();
+  else
+    RemoveEmptiedFolders();
+  // What is left, by its POSIX path: a name the program wrote that holds a private-use
+  // character this layer reads as a reserved one (U+F05C reads as a backslash) has no
+  // Windows name that reaches it.
   std::string strPosix;
   std::error_code error;
-  if (!m_strWork.IsEmpty() && bfwin::WinToPosix(WithoutBackslash(m_strWork), &strPosix))
+  const BOOL bLeft = !m_strWork.IsEmpty() && !::RemoveDirectory(WithoutBackslash(m_strWork));
+  if (bLeft && bfwin::WinToPosix(WithoutBackslash(m_strWork), &strPosix))
     std::filesystem::remove_all(strPosix, error);
-  else if (!m_strWork.IsEmpty())
+  else if (bLeft)
     DeleteFolderTree(m_strWork);
   // Other runs' folders keep it.
   if (!m_strWorkParent.IsEmpty() && !m_bOtherVolume) ::RemoveDirectory(m_strWorkParent);
   m_strWork = m_strWorkParent = "";
+}
+
+void CUn7z::RemoveEmptiedFolders() {
+  // A folder is removed by its path, which a link of the archive's could lead
+  // elsewhere: where the archive holds one, the whole walk below does the work.
+  if (m_strWork.IsEmpty() || !m_links.empty()) return;
+  // The folders the listing names, which the moves have emptied, the deepest first:
+  // no look into them and no look at each, where the walk below would open, read and
+  // look at every one. A folder still holding something stays, for the work folder's
+  // own removal to take.
+  std::vector<std::vector<CString>> levels;
+  std::unordered_set<std::string> seen;
+  const auto add = [&](const std::string& name) {
+    if (!seen.insert(name).second) return;
+    const size_t nDepth = static_cast<size_t>(std::count(name.begin(), name.end(), '\\'));
+    if (levels.size() <= nDepth) levels.resize(nDepth + 1);
+    levels[nDepth].push_back(m_strWork + EntryPathOnDisk(CString(name.c_str())));
+  };
+  for (const SevenZipListing::Entry& entry : m_listing.entries) {
+    const CString strName = WithoutDotSlash(entry.strName);
+    if (strName.IsEmpty() || !IsSafeEntryPath(strName)) continue;
+    const std::string name(static_cast<LPCTSTR>(strName), strName.GetLength());
+    for (size_t nLevel = name.find('\\'); nLevel != std::string::npos; nLevel = name.find('\\', nLevel + 1))
+      add(name.substr(0, nLevel));
+    if (entry.bFolder) add(name);
+  }
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+    for (const CString& strFolder : *level) ::RemoveDirectory(strFolder);
 }
 
 BOOL CUn7z::ExtractIntoWorkFolder() {

@@ -11,6 +11,7 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -90,6 +91,7 @@ private:
   CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();
   void RemoveWorkFolder();
+  void RemoveEmptiedFolders();
 
   CString m_strProgram;
   CString m_strArchivePath;
@@ -112,4 +114,5 @@ private:
   BOOL m_bMayFollow = TRUE;  // the program's lines tell which file it has finished
   BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
+  std::future<void> m_emptiedRemoval;  // the work folder's folders, going once the walk has ended
 };

@@ -62,17 +62,19 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_AT
   bool truncate = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
   bool mayCreate = dwCreationDisposition != OPEN_EXISTING && dwCreationDisposition != TRUNCATE_EXISTING;
 
-  // A new file is made in one call: O_EXCL opens no FIFO, folder or existing file,
-  // so nothing needs a look beforehand or afterwards. Only a name already taken
-  // goes the long way.
+  // A new file is made in one call: O_EXCL opens no FIFO, folder, link or existing
+  // file, so nothing needs a look beforehand or afterwards. Only a name already taken
+  // goes the long way. (O_NOFOLLOW says again what O_EXCL already means: a link
+  // planted at the name is never followed to make a file elsewhere.)
   int fd = -1;
   if (mayCreate) {
-    do fd = ::open(posix.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    do fd = ::open(posix.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno != EEXIST) {
       FailPath(errno, posix);
       return INVALID_HANDLE_VALUE;
     }
+    if (fd < 0 && dwCreationDisposition == CREATE_NEW) return FailCreate(ERROR_FILE_EXISTS);
   }
   bool existed = false;
   bool isDir = false;

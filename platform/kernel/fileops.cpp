@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernelutil.h"
+#include "win/fdobject.h"
 #include "win/file.h"
 #include "win/paths.h"
 
@@ -69,14 +70,40 @@ private:
   int m_fd;
 };
 
+// Opens a file to copy from, which must not be a folder; -1, with the error set, otherwise.
+int OpenCopySource(const std::string& from, struct stat* src) {
+  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (in.get() < 0) {
+    FailPath(errno, from);
+    return -1;
+  }
+  if (::fstat(in.get(), src) != 0) {
+    FailFromErrno();
+    return -1;
+  }
+  if (S_ISDIR(src->st_mode)) {
+    Fail(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+  return in.release();
+}
+
+// The bytes, then, as on Windows, the original's write time and read-only state
+// (readOnlyMode: the mode a read-only copy takes); false with errno set.
+bool CopyContent(int in, const struct stat& src, int out, mode_t readOnlyMode) {
+  if (!CopyBytes(in, out)) return false;
+  struct timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
+  ::futimens(out, times);
+  if ((src.st_mode & 0222) == 0) ::fchmod(out, readOnlyMode & ~0222);
+  return true;
+}
+
 // CopyFile's work on POSIX paths; also the cross-device half of MoveFileEx.
 bool CopyPosixFile(const std::string& from, const std::string& to, bool failIfExists) {
-  Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (in.get() < 0) return FailPath(errno, from);
   struct stat src;
-  if (::fstat(in.get(), &src) != 0) return FailFromErrno();
-  if (S_ISDIR(src.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+  Fd in(OpenCopySource(from, &src));
+  if (in.get() < 0) return false;
 
   struct stat dst;
   bool existed = ::stat(to.c_str(), &dst) == 0;
@@ -91,13 +118,9 @@ bool CopyPosixFile(const std::string& from, const std::string& to, bool failIfEx
     if (errno == EEXIST) return Fail(ERROR_FILE_EXISTS);
     return FailPath(errno, to);
   }
-  bool ok = CopyBytes(in.get(), out.get());
+  bool ok = CopyContent(in.get(), src, out.get(), existed ? dst.st_mode : src.st_mode);
   int err = errno;
   if (ok) {
-    // As on Windows, the copy keeps the original's write time and read-only state.
-    struct timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-    ::futimens(out.get(), times);
-    if ((src.st_mode & 0222) == 0 && existed) ::fchmod(out.get(), dst.st_mode & ~0222);
     ok = ::close(out.release()) == 0;
     err = errno;
   }
@@ -138,15 +161,19 @@ BOOL GetFileAttributesEx(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
 
 // Only the read-only state lives in the file's mode; hidden comes from the
 // name and the other attributes have no Linux counterpart, so they are ignored.
+// A link's attributes are its own, as on Windows: what it points to is left as it
+// is (a Linux link has no mode to set), even where the name became a link after the look.
 BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes) {
   std::string posix;
   if (!Map(lpFileName, &posix)) return FALSE;
   struct stat st;
-  if (::stat(posix.c_str(), &st) != 0) return FailPath(errno, posix);
+  if (::lstat(posix.c_str(), &st) != 0) return FailPath(errno, posix);
+  if (S_ISLNK(st.st_mode)) return TRUE;
   mode_t mode = st.st_mode & 07777;
   mode_t want = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? mode & ~0222 : ((mode & 0222) ? mode : mode | 0200);
-  if (want != mode && ::chmod(posix.c_str(), want) != 0) return FailPath(errno, posix);
-  return TRUE;
+  if (want == mode || ::fchmodat(AT_FDCWD, posix.c_str(), want, AT_SYMLINK_NOFOLLOW) == 0) return TRUE;
+  if (errno == EOPNOTSUPP) return TRUE;  // a link by now
+  return FailPath(errno, posix);
 }
 
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
@@ -229,4 +256,18 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
   std::string from, to;
   if (!Map(lpExistingFileName, &from) || !Map(lpNewFileName, &to)) return FALSE;
   return CopyPosixFile(from, to, bFailIfExists);
+}
+
+BOOL bfwin::CopyFileToHandle(LPCSTR lpExistingFileName, HANDLE hFile) {
+  KRef<FdObject> target = LookupHandleAs<FdObject>(hFile);
+  if (!target || target->GetKind() != FdObject::Kind::File) return Fail(ERROR_INVALID_HANDLE);
+  std::string from;
+  if (!Map(lpExistingFileName, &from)) return FALSE;
+  struct stat src, dst;
+  Fd in(OpenCopySource(from, &src));
+  if (in.get() < 0) return FALSE;
+  if (::fstat(target->Fd(), &dst) != 0) return FailFromErrno();
+  if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return Fail(ERROR_SHARING_VIOLATION);
+  if (!CopyContent(in.get(), src, target->Fd(), dst.st_mode)) return FailFromErrno();
+  return TRUE;
 }

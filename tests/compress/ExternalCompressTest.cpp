@@ -354,6 +354,62 @@ TEST_F(ExternalCompressTest, NamesThatWouldBePatternsAreLeftOut) {
   }
 }
 
+// The program stores a source that another process cuts short while it reads it as
+// it finds it, and ends well; the run sees the change afterwards and keeps nothing, as
+// the writers that read their own sources do.
+TEST_F(ExternalCompressTest, ASourceThatChangedWhileSevenZipRanFailsTheArchive) {
+  // Writes the archive it is given, then does to the sources what the case asks.
+  bftest::WriteFileBytes(m_dir.PosixPath("bin/7zz"),
+                         "#!/bin/sh\n"
+                         "while [ \"$1\" != -- ]; do shift; done\n"
+                         "printf 7z > \"$2\"\n"
+                         "[ -z \"$CUT\" ] || : > \"$CUT\"\n"
+                         "[ -z \"$MAKE\" ] || printf new > \"$MAKE\"\n");
+  fs::permissions(m_dir.PosixPath("bin/7zz"), fs::perms::owner_all);
+  struct Case {
+    const char* label;
+    const char* name;  // the source chosen
+    const char* cut;   // the file cut short while the program runs
+    const char* made;  // a file made meanwhile
+    bool bFails;
+  } const cases[] = {
+      {"a file cut short", "big.bin", "big.bin", "", true},
+      {"a file deep in a folder cut short", "dir", "dir/sub/big.bin", "", true},
+      {"nothing changed", "dir", "", "", false},
+      {"a file made beside the others", "dir", "", "dir/sub/new.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(Cur());
+    fs::remove_all(m_dir.PosixPath("out"));
+    fs::create_directories(m_dir.PosixPath("out"));
+    bftest::WriteFileBytes(Cur("big.bin"), std::string(100000, 'b'));
+    bftest::WriteFileBytes(Cur("dir/sub/big.bin"), std::string(100000, 'b'));
+    bftest::WriteFileBytes(Cur("dir/small.txt"), "small");
+    setenv("CUT", *c.cut ? Cur(c.cut).c_str() : "", 1);
+    setenv("MAKE", *c.made ? Cur(c.made).c_str() : "", 1);
+    const size_t nTold = m_script.MessageBoxes().size();
+    {
+      C7zCompress writer;
+      CString names[] = {c.name};
+      bftest::Writing(writer).CompressAll(&m_settings, names, 1, 1);
+    }
+    std::vector<std::string> outFiles;
+    for (const auto& e : fs::directory_iterator(m_dir.PosixPath("out"))) outFiles.push_back(e.path().filename().string());
+    if (c.bFails) {
+      ASSERT_EQ(m_script.MessageBoxes().size(), nTold + 1);
+      EXPECT_EQ(m_script.MessageBoxes().back().text,
+                "ファイルの読み込みに失敗しました。\r\n処理を中断します。\r\n作成途中のファイルを削除しました。");
+      EXPECT_TRUE(outFiles.empty());
+    } else {
+      EXPECT_EQ(m_script.MessageBoxes().size(), nTold);
+      EXPECT_EQ(outFiles, std::vector<std::string>{"pack.7z"});
+    }
+  }
+  unsetenv("CUT");
+  unsetenv("MAKE");
+}
+
 TEST_F(ExternalCompressTest, ExitCodesAreJudged) {
   CString names[] = {"a.txt"};
   setenv("EXIT", "1", 1);

@@ -441,6 +441,60 @@ TEST_F(Files, CopyFileKeepsTheWriteTimeAndHonoursFailIfExists) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+TEST_F(Files, ALinkAtTheNameIsNeverFollowedToMakeOrChangeAFileElsewhere) {
+  bftest::WriteFileBytes(P("elsewhere"), "keep");
+  ::chmod(P("elsewhere").c_str(), 0644);
+  ::symlink(P("elsewhere").c_str(), P("link").c_str());
+  ::symlink(P("nowhere").c_str(), P("dangling").c_str());
+  for (const char* rel : {"link", "dangling"}) {
+    SetLastError(0);
+    EXPECT_EQ(Open(rel, GENERIC_WRITE, CREATE_NEW), INVALID_HANDLE_VALUE) << rel;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS)) << rel;
+    // A link's attributes are its own, as on Windows.
+    EXPECT_TRUE(SetFileAttributes(W(rel).c_str(), FILE_ATTRIBUTE_READONLY)) << rel;
+  }
+  EXPECT_FALSE(fs::exists(P("nowhere")));
+  EXPECT_EQ(bftest::ReadFileBytes(P("elsewhere")), "keep");
+  EXPECT_EQ(Mode("elsewhere"), 0644u);
+}
+
+TEST_F(Files, CopyFileToHandleWritesThroughTheHandleAlone) {
+  bftest::WriteFileBytes(P("src"), std::string(200000, 'z'));
+  FILETIME when = bfwin::FileTimeFromUnix(1300000000, 500000000);
+  HANDLE hSource = Open("src", GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_TRUE(SetFileTime(hSource, nullptr, nullptr, &when));
+  CloseHandle(hSource);
+  ::chmod(P("src").c_str(), 0444);
+  bftest::WriteFileBytes(P("elsewhere"), "keep");
+
+  HANDLE h = Open("made", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  // Another process puts a link where the file was made.
+  ::symlink(P("elsewhere").c_str(), P("made.swap").c_str());
+  ::rename(P("made.swap").c_str(), P("made").c_str());
+  ASSERT_TRUE(bfwin::CopyFileToHandle(W("src").c_str(), h));
+  EXPECT_EQ(bftest::ReadFileBytes(P("elsewhere")), "keep");
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  EXPECT_EQ(ReadAll(h), std::string(200000, 'z'));
+  FILETIME written;
+  ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &written));
+  EXPECT_EQ(CompareFileTime(&written, &when), 0);
+  CloseHandle(h);
+
+  // Into itself, from a folder or from nothing: refused, and the file is intact.
+  ::chmod(P("src").c_str(), 0644);
+  h = Open("src", GENERIC_WRITE, OPEN_EXISTING);
+  EXPECT_FALSE(bfwin::CopyFileToHandle(W("src").c_str(), h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  fs::create_directories(P("dir"));
+  EXPECT_FALSE(bfwin::CopyFileToHandle(W("dir").c_str(), h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(bfwin::CopyFileToHandle(W("missing").c_str(), h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  CloseHandle(h);
+  EXPECT_EQ(bftest::ReadFileBytes(P("src")), std::string(200000, 'z'));
+}
+
 TEST_F(Files, FileTimesAndInformationComeBackAsSet) {
   HANDLE h = Open("t", GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -257,4 +257,10 @@ struct PosixFileDetails {
 // FALSE with the Windows error of the path, as GetFileAttributes gives it.
 BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails);
 
+// CopyFile into a file already open for writing (from its file pointer on): the bytes,
+// the original's write time and its read-only state. A file made new (CREATE_NEW) is
+// written through the handle that made it, never opened again by a name that another
+// process could have swapped for a link in between. Windows has no such call.
+BOOL CopyFileToHandle(LPCSTR lpExistingFileName, HANDLE hFile);
+
 }  // namespace bfwin
