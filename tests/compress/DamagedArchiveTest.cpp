@@ -244,7 +244,17 @@ TEST_F(DamagedArchive, LzhHeadersOfEveryLevelDamagedOrCutAreNeverReadSilently) {
 TEST_F(DamagedArchive, TarHeadersDamagedOrCutAreNeverReadSilently) {
   const std::string archive = Write<CTarCompress>(".tar");
   ASSERT_EQ(Read<CUnTar>(archive, ".tar"), std::make_pair(Sources(), std::string()));
-  EXPECT_EQ(SilentFaults<CUnTar>(archive, ".tar", TarHeaders(archive), Sources()), std::vector<std::string>());
+  // A TAR that ends where a header would begin is whole: several writers leave out
+  // the end blocks, and GNU tar and bsdtar read such archives silently. A cut inside
+  // a header is damage.
+  EXPECT_EQ(SilentFaults<CUnTar>(archive, ".tar", TarHeaders(archive), Sources(), false), std::vector<std::string>());
+  std::vector<std::string> cuts;
+  for (const auto& [nStart, nLength] : TarHeaders(archive)) {
+    if (nStart % 512 != 0 || nStart + 512 > archive.size()) continue;
+    const std::string what = SilentFault<CUnTar>(archive.substr(0, nStart + 256), ".tar", Sources());
+    if (!what.empty()) cuts.push_back("cut at " + std::to_string(nStart + 256) + ":" + what);
+  }
+  EXPECT_EQ(cuts, std::vector<std::string>());
 }
 
 TEST_F(DamagedArchive, XxeTextsWithDamagedHeaderOrEndLinesAreNeverReadSilently) {
