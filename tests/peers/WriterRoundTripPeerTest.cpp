@@ -266,6 +266,8 @@ const PeerLimit kPeerLimits[] = {
     // and is peeked two wide. Zero bytes after that block make it read, but a reader
     // skips only the pad to a word at a frame's end, so a writer has no room for such
     // slack but after the last frame. cabextract, gcab, bsdtar, 7-Zip and we read them.
+    // A cabinet another encoder made, the one held in cabextract's test cabinet
+    // large-files-cab.cab, stops unar the same way at the end of its fourth frame.
     {"unar", "CAB LZX", "text"},
     {"unar", "CAB LZX", "mixed"},
     // unar's x86 filter gives a wrong checksum for 7-Zip's own BCJ archive of one byte.
