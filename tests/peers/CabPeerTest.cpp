@@ -89,6 +89,8 @@ protected:
 
   // Every reader of the peers' and ours on one cabinet, each extracting into a folder of
   // its own under out: "" when all read it whole to the files put in, else what failed.
+  // Not unar: it fails on a code look-up wider than what is left of a data block, where
+  // a frame's last code ends near the block's end (WriterRoundTripPeerTest's peer limits).
   std::string WhatThePeersAndWeMiss(const std::string& folder, const std::string& name,
                                     const std::map<std::string, std::string>& files, const std::string& out) {
     const std::string cab = folder + "/" + name;

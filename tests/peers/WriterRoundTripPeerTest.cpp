@@ -255,8 +255,19 @@ const PeerLimit kPeerLimits[] = {
     {"uudeview", "XXE", "empty"},
     {"uudeview", "XXE", "text"},
     {"uudeview", "XXE", "mixed"},
-    // unar's LZX reader stops after the first LZX block (eight frames) of text, which
-    // cabextract, gcab, bsdtar, 7-Zip and our reader all take.
+    // unar 1.10.1 hands each data block to its bit reader as a buffer of its own, looks
+    // a prefix code up by peeking as many bits as its table is wide (the longest code,
+    // at most 10) and fails with "Attempted to read more data than was available" when
+    // the block cannot fill that peek, though the code itself is all there. LZX lets a
+    // frame's last code end anywhere before the pad to a word, and text ends frames so
+    // often; only where unar's top-up of its register has run past the block's end (it
+    // does whenever whole bytes are still held) does it get by. The three bytes "1\n2"
+    // at a 15-bit window fail so: their last code, one bit, ends the stream's last word
+    // and is peeked two wide. Zero bytes after that block make it read, but a reader
+    // skips only the pad to a word at a frame's end, so a writer has no room for such
+    // slack but after the last frame. cabextract, gcab, bsdtar, 7-Zip and we read them.
+    // A cabinet another encoder made, the one held in cabextract's test cabinet
+    // large-files-cab.cab, stops unar the same way at the end of its fourth frame.
     {"unar", "CAB LZX", "text"},
     {"unar", "CAB LZX", "mixed"},
     // unar's x86 filter gives a wrong checksum for 7-Zip's own BCJ archive of one byte.
