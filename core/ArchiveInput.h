@@ -19,6 +19,10 @@ public:
   ULONGLONG GetLength() const { return m_nLength; }
   ULONGLONG Tell() const { return m_nBufferStart + m_nPos; }
   BOOL Seek(ULONGLONG nPos);
+  // How much a read that finds the buffer spent reads from the file, up to the
+  // buffer's size, until the next Open: a walk that passes over most of the file
+  // reads little at each place it stops.
+  void SetReadAhead(size_t nBytes);
   // Bytes read, fewer only at the end of the file or on a read error.
   size_t Read(void* pData, size_t nBytes) override;
   // The next byte, or -1 at the end.
@@ -35,5 +39,6 @@ private:
   ULONGLONG m_nBufferStart;  // file position of the buffer's first byte
   size_t m_nPos;
   size_t m_nFilled;
+  size_t m_nReadAhead;
   unsigned char* m_pBuffer;
 };

@@ -28,6 +28,10 @@ const size_t kKeepLimit = 16 << 20;
 // Data goes to the file in pieces that are still in the processor's cache when they
 // are copied into the system's: one large piece is copied from memory again.
 const size_t kWritePiece = 128 << 10;
+// A walk of a plain archive's headers alone reads a page where each one lies: the
+// data it seeks past is not read, which costs an archive of small files its whole
+// length read once more before the run.
+const size_t kHeaderReadAhead = 4096;
 
 const UINT kLimitMessage = IDS_TAR_SIZE_LIMIT;
 // The log names the file written; a selected-entry run opens files alone.
@@ -197,6 +201,7 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
 
 PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
+  if (!m_pStream) m_input.SetReadAhead(kHeaderReadAhead);
   if (m_pStream) {
     m_kept.reserve(kKeepLimit + kBufferSize);
     // Told before decoding begins, as memory the stream has taken it keeps.
@@ -350,6 +355,7 @@ BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
     return FALSE;
   }
   m_nTotal = 0;
+  if (!m_pStream) m_input.SetReadAhead(kHeaderReadAhead);
   listing.nTotalPacked = m_input.GetLength();
   WalkListed([&] {
     const TarEntry& entry = *m_pEntry;
