@@ -329,17 +329,13 @@ CString Backslashed(const CString& strEntry) {
 }
 
 CString EntryPathOnDisk(const CString& strEntry) {
-  const std::string strIn(strEntry);
-  std::string strOut, strLevel;
-  for (char c : strIn) {
-    if (!IsSeparator(c)) {
-      strLevel += c;
-      continue;
-    }
-    strOut += bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strLevel)) + '\\';
-    strLevel.clear();
-  }
-  strOut += bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strLevel));
+  // Neither mapping makes or takes a '/' (a stand-in never stands for one, and a
+  // separator never ends inside one), so the levels are mapped in one piece and
+  // parted again after: a reader maps one name per entry.
+  std::string strIn(strEntry);
+  std::replace(strIn.begin(), strIn.end(), '\\', '/');
+  std::string strOut = bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strIn));
+  std::replace(strOut.begin(), strOut.end(), '/', '\\');
   return strOut.c_str();
 }
 

@@ -48,6 +48,7 @@ const ReaderFormat kFormats[] = {
 // character of the name, which the program holds as the file system layer's stand-in
 // for it, so that it stays in the name on the disk and never parts a level.
 CString NameOf(const std::string& strStored) {
+  if (strStored.find('\\') == std::string::npos) return strStored.c_str();
   std::string strName;
   for (char c : strStored) {
     if (c == '\\')

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -311,18 +313,68 @@ std::string PosixNameToWin(const std::string& name) {
   return out;
 }
 
+namespace {
+
+// A raw ':' (stream names) or wildcard is no part of a file's name on Windows.
+bool IsWinName(std::string_view level) { return level.find_first_of(":*?\"<>|") == std::string_view::npos; }
+
+// A Windows name as its POSIX name, added to *out.
+void AppendWinNameAsPosix(std::string_view name, std::string* out) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const int c = name[i] == '\xEF' ? StandInAt(name, i) : -1;
+    if (c >= 0 && c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
+      out->push_back(static_cast<char>(c));
+      i += 2;
+    } else {
+      out->push_back(name[i]);
+    }
+  }
+}
+
+// A drive path ("X:\...") on the drive given, as ParseWinPath and the levels' names
+// map it, walked once without a list of its levels: a reader maps one per entry.
+bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* posix) {
+  std::string out = d.root == "/" ? std::string() : d.root;
+  // Where each level's '/' stands in out, the top bit set for a level that is no
+  // Windows name: one a later ".." takes away does not count, as in ParseWinPath.
+  constexpr size_t kNoName = ~(~size_t(0) >> 1);
+  std::vector<size_t> starts;
+  size_t nNoNames = 0;
+  for (const char* p = winPath + 2; *p;) {
+    while (IsSep(*p)) ++p;
+    const char* pEnd = p;
+    while (*pEnd && !IsSep(*pEnd)) ++pEnd;
+    const std::string_view level(p, static_cast<size_t>(pEnd - p));
+    p = pEnd;
+    if (level.empty() || level == ".") continue;
+    if (level == "..") {
+      if (starts.empty()) continue;
+      nNoNames -= (starts.back() & kNoName) != 0;
+      out.resize(starts.back() & ~kNoName);
+      starts.pop_back();
+      continue;
+    }
+    const bool bNoName = !IsWinName(level);
+    nNoNames += bNoName;
+    starts.push_back(out.size() | (bNoName ? kNoName : 0));
+    out.push_back('/');
+    AppendWinNameAsPosix(level, &out);
+  }
+  if (nNoNames > 0) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (out.empty()) out = "/";
+  *posix = std::move(out);
+  return true;
+}
+
+}  // namespace
+
 std::string WinNameToPosix(const std::string& name) {
   std::string out;
   out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const int c = StandInAt(name, i);
-    if (c >= 0 && c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
-      out.push_back(static_cast<char>(c));
-      i += 2;
-    } else {
-      out.push_back(name[i]);
-    }
-  }
+  AppendWinNameAsPosix(name, &out);
   return out;
 }
 
@@ -352,6 +404,21 @@ bool WinToPosix(const char* winPath, std::string* posix) {
     *posix = last.posix;
     return true;
   }
+  if (bDrivePath) {
+    const DriveMount* d =
+        bRoot ? &RootDrive() : DriveByLetter(*drives, static_cast<char>(toupper(static_cast<unsigned char>(winPath[0]))));
+    if (!d) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    std::string out;
+    if (!DrivePathToPosix(winPath, *d, &out)) return false;
+    last.win = winPath;
+    last.posix = out;
+    last.drives = drives;
+    *posix = std::move(out);
+    return true;
+  }
   WinPath w;
   if (!ParseWinPath(winPath, &w)) return false;
   const DriveMount* d = bRoot ? &RootDrive() : DriveByLetter(*drives, w.drive);
@@ -361,22 +428,14 @@ bool WinToPosix(const char* winPath, std::string* posix) {
   }
   std::string out = d->root == "/" ? std::string() : d->root;
   for (const std::string& c : w.comps) {
-    // A raw ':' (stream names) or wildcard is no part of a file's name on Windows.
-    for (unsigned char ch : c) {
-      if (ch == ':' || ch == '*' || ch == '?' || ch == '"' || ch == '<' || ch == '>' || ch == '|') {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-      }
+    if (!IsWinName(c)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
     }
     out.push_back('/');
-    out += WinNameToPosix(c);
+    AppendWinNameAsPosix(c, &out);
   }
   if (out.empty()) out = "/";
-  if (bDrivePath) {
-    last.win = winPath;
-    last.posix = out;
-    last.drives = drives;
-  }
   *posix = std::move(out);
   return true;
 }
