@@ -1,5 +1,7 @@
 #include "win/paths.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cerrno>
@@ -63,7 +65,14 @@ namespace {
 
 constexpr char kReserved[] = "\\:*?\"<>|";
 
-bool IsReserved(unsigned char c) { return c != 0 && strchr(kReserved, c) != nullptr; }
+// As a table: every name a reader writes is mapped byte by byte.
+constexpr std::array<bool, 256> kIsReserved = [] {
+  std::array<bool, 256> table{};
+  for (const char* p = kReserved; *p; ++p) table[static_cast<unsigned char>(*p)] = true;
+  return table;
+}();
+
+bool IsReserved(unsigned char c) { return kIsReserved[c]; }
 
 void AppendPrivateUse(std::string* out, unsigned char c) {
   unsigned cp = 0xF000u + c;
@@ -302,6 +311,8 @@ std::string FormatWinPath(const WinPath& w) {
 // Public mapping
 
 std::string PosixNameToWin(const std::string& name) {
+  if (std::none_of(name.begin(), name.end(), [](char c) { return IsReserved(static_cast<unsigned char>(c)); }))
+    return name;
   std::string out;
   out.reserve(name.size());
   for (unsigned char c : name) {
@@ -316,10 +327,19 @@ std::string PosixNameToWin(const std::string& name) {
 namespace {
 
 // A raw ':' (stream names) or wildcard is no part of a file's name on Windows.
-bool IsWinName(std::string_view level) { return level.find_first_of(":*?\"<>|") == std::string_view::npos; }
+bool IsWinName(std::string_view level) {
+  for (const char c : level)
+    if (c != '\\' && IsReserved(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 // A Windows name as its POSIX name, added to *out.
 void AppendWinNameAsPosix(std::string_view name, std::string* out) {
+  // Only a stand-in's UTF-8 starts with 0xEF.
+  if (name.find('\xEF') == std::string_view::npos) {
+    out->append(name);
+    return;
+  }
   for (size_t i = 0; i < name.size(); ++i) {
     const int c = name[i] == '\xEF' ? StandInAt(name, i) : -1;
     if (c >= 0 && c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
