@@ -25,7 +25,7 @@ BOOL ReadAt(HANDLE hFile, ULONGLONG nPos, void* pData, DWORD nBytes, DWORD* pRea
 
 CArchiveInput::CArchiveInput()
     : m_hFile(INVALID_HANDLE_VALUE), m_nLength(0), m_nBufferStart(0), m_nPos(0), m_nFilled(0),
-      m_nReadAhead(kInputBufferSize), m_pBuffer(new unsigned char[kInputBufferSize]) {}
+      m_nReadAhead(kInputBufferSize), m_nNextFill(kInputBufferSize), m_pBuffer(new unsigned char[kInputBufferSize]) {}
 
 CArchiveInput::~CArchiveInput() {
   Close();
@@ -44,7 +44,7 @@ BOOL CArchiveInput::Open(LPCTSTR lpszPath) {
   m_nLength = static_cast<ULONGLONG>(size.QuadPart);
   m_nBufferStart = 0;
   m_nPos = m_nFilled = 0;
-  m_nReadAhead = kInputBufferSize;
+  m_nReadAhead = m_nNextFill = kInputBufferSize;
   return TRUE;
 }
 
@@ -64,18 +64,21 @@ BOOL CArchiveInput::Seek(ULONGLONG nPos) {
   if (m_hFile == INVALID_HANDLE_VALUE || nPos > static_cast<ULONGLONG>(LLONG_MAX)) return FALSE;
   m_nBufferStart = nPos;
   m_nPos = m_nFilled = 0;
+  m_nNextFill = m_nReadAhead;
   return TRUE;
 }
 
 void CArchiveInput::SetReadAhead(size_t nBytes) {
-  m_nReadAhead = std::max<size_t>(1, std::min(nBytes, kInputBufferSize));
+  m_nReadAhead = m_nNextFill = std::max<size_t>(1, std::min(nBytes, kInputBufferSize));
 }
 
 BOOL CArchiveInput::Fill() {
   m_nBufferStart += m_nFilled;
   m_nPos = m_nFilled = 0;
   DWORD nRead = 0;
-  if (!ReadAt(m_hFile, m_nBufferStart, m_pBuffer, static_cast<DWORD>(m_nReadAhead), &nRead)) return FALSE;
+  if (!ReadAt(m_hFile, m_nBufferStart, m_pBuffer, static_cast<DWORD>(m_nNextFill), &nRead)) return FALSE;
+  // Reads that follow one another without a seek between read more each time.
+  m_nNextFill = std::min(m_nNextFill * 2, kInputBufferSize);
   m_nFilled = nRead;
   return nRead > 0;
 }
