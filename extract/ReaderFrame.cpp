@@ -313,9 +313,11 @@ CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR 
 }
 
 CString WithoutDotSlash(const CString& strEntry) {
+  // Every entry's name comes here, twice a run: one without the lead is taken whole.
+  const int nLength = strEntry.GetLength();
   int nSkip = 0;
-  while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
-  return strEntry.Mid(nSkip);
+  while (nSkip + 1 < nLength && strEntry[nSkip] == '.' && IsSeparator(strEntry[nSkip + 1])) nSkip += 2;
+  return nSkip > 0 ? strEntry.Mid(nSkip) : strEntry;
 }
 
 CString ControlsEscaped(const CString& strName) {
