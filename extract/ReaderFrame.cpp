@@ -313,9 +313,11 @@ CString ExtractSelectedCaption(short nOpenMode, LPCTSTR lpszIntoFolder, LPCTSTR 
 }
 
 CString WithoutDotSlash(const CString& strEntry) {
+  // Every entry's name comes here, twice a run: one without the lead is taken whole.
+  const int nLength = strEntry.GetLength();
   int nSkip = 0;
-  while (strEntry.Mid(nSkip, 2) == "./" || strEntry.Mid(nSkip, 2) == ".\\") nSkip += 2;
-  return strEntry.Mid(nSkip);
+  while (nSkip + 1 < nLength && strEntry[nSkip] == '.' && IsSeparator(strEntry[nSkip + 1])) nSkip += 2;
+  return nSkip > 0 ? strEntry.Mid(nSkip) : strEntry;
 }
 
 CString ControlsEscaped(const CString& strName) {
@@ -329,17 +331,13 @@ CString Backslashed(const CString& strEntry) {
 }
 
 CString EntryPathOnDisk(const CString& strEntry) {
-  const std::string strIn(strEntry);
-  std::string strOut, strLevel;
-  for (char c : strIn) {
-    if (!IsSeparator(c)) {
-      strLevel += c;
-      continue;
-    }
-    strOut += bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strLevel)) + '\\';
-    strLevel.clear();
-  }
-  strOut += bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strLevel));
+  // Neither mapping makes or takes a '/' (a stand-in never stands for one, and a
+  // separator never ends inside one), so the levels are mapped in one piece and
+  // parted again after: a reader maps one name per entry.
+  std::string strIn(strEntry);
+  std::replace(strIn.begin(), strIn.end(), '\\', '/');
+  std::string strOut = bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strIn));
+  std::replace(strOut.begin(), strOut.end(), '/', '\\');
   return strOut.c_str();
 }
 

@@ -48,13 +48,14 @@ bool ParseNumber(const char* pField, size_t nLength, uint64_t* pValue) {
 
 namespace {
 
-// The sum of the block's bytes, the checksum field counted as blanks; two plain runs
-// that the compiler turns into vector adds, for a sum taken of every header.
+// The sum of the block's bytes, the checksum field counted as blanks. The whole
+// block is summed in one run of a length the compiler's vector adds divide evenly,
+// and the field taken out after: a sum taken of every header, twice in a run.
 template <class TByte, class TSum>
 TSum SumAroundChecksum(const unsigned char* pBlock) {
   TSum nSum = ' ' * kChecksumLength;
-  for (size_t i = 0; i < kChecksumOffset; ++i) nSum += static_cast<TByte>(pBlock[i]);
-  for (size_t i = kChecksumOffset + kChecksumLength; i < kBlockSize; ++i) nSum += static_cast<TByte>(pBlock[i]);
+  for (size_t i = 0; i < kBlockSize; ++i) nSum += static_cast<TByte>(pBlock[i]);
+  for (size_t i = kChecksumOffset; i < kChecksumOffset + kChecksumLength; ++i) nSum -= static_cast<TByte>(pBlock[i]);
   return nSum;
 }
 

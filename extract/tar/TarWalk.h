@@ -51,6 +51,12 @@ public:
   // The bytes of the data region the walk stands in (all that is left of a plain
   // file), for the same writers: a read of no more than that stops before a hole.
   uint64_t DataAhead();
+  // nBytes of the data ahead (no more than DataAhead) that the caller took from the
+  // input itself.
+  void DataTaken(size_t nBytes) {
+    m_nDataLeft -= nBytes;
+    m_nPos += nBytes;
+  }
   // Whether the input ended inside an entry's data.
   bool IsCut() const { return m_bCut; }
 

@@ -28,6 +28,11 @@ const size_t kKeepLimit = 16 << 20;
 // Data goes to the file in pieces that are still in the processor's cache when they
 // are copied into the system's: one large piece is copied from memory again.
 const size_t kWritePiece = 128 << 10;
+// A walk of a plain archive's headers alone reads a header's block where it seeks
+// to one (the input reads more where headers follow one another). The data it seeks
+// past is not read, which cost an archive of small files its whole length read once
+// more before the run; a page read at each header still cost half of it.
+const size_t kHeaderReadAhead = tarfmt::kBlockSize;
 
 const UINT kLimitMessage = IDS_TAR_SIZE_LIMIT;
 // The log names the file written; a selected-entry run opens files alone.
@@ -44,6 +49,7 @@ const ReaderFormat kFormats[] = {
 // character of the name, which the program holds as the file system layer's stand-in
 // for it, so that it stays in the name on the disk and never parts a level.
 CString NameOf(const std::string& strStored) {
+  if (strStored.find('\\') == std::string::npos) return strStored.c_str();
   std::string strName;
   for (char c : strStored) {
     if (c == '\\')
@@ -197,6 +203,7 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
 
 PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
+  if (!m_pStream) m_input.SetReadAhead(kHeaderReadAhead);
   if (m_pStream) {
     m_kept.reserve(kKeepLimit + kBufferSize);
     // Told before decoding begins, as memory the stream has taken it keeps.
@@ -330,6 +337,15 @@ CExtractRun::DataResult CUnTar::ReadData(const CString&) {
     if (IsStopped()) return kDataStopped;
     const ULONGLONG nHole = walk.SkipHole();
     const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kWritePiece, walk.DataAhead()));
+    if (!nHole && nAsk > 0 && !m_pStream && !m_bFromKept && m_input.Buffered() >= nAsk) {
+      // A piece the input's buffer holds whole (a small file's data) is written from
+      // there: copied once more, it cost a tenth of a run of small files.
+      walk.DataTaken(nAsk);
+      const unsigned char* pData = m_input.TakeBuffered(nAsk);
+      CountInput();
+      if (!m_output.Write(pData, nAsk)) return kDataWriteFailed;
+      continue;
+    }
     const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);
     if ((nHole && !m_output.WriteHole(nHole)) || (nRead > 0 && !m_output.Write(m_pBuffer, nRead)))
       return kDataWriteFailed;
@@ -350,6 +366,7 @@ BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
     return FALSE;
   }
   m_nTotal = 0;
+  if (!m_pStream) m_input.SetReadAhead(kHeaderReadAhead);
   listing.nTotalPacked = m_input.GetLength();
   WalkListed([&] {
     const TarEntry& entry = *m_pEntry;

@@ -228,6 +228,7 @@ int StandInAt(std::string_view name, size_t i) {
 }
 
 std::string StandInsAsBytes(std::string_view name) {
+  if (name.find('\xEF') == std::string_view::npos) return std::string(name);
   std::string s;
   s.reserve(name.size());
   for (size_t i = 0; i < name.size(); ++i) {

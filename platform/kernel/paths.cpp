@@ -1,5 +1,7 @@
 #include "win/paths.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cerrno>
@@ -10,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -61,7 +65,14 @@ namespace {
 
 constexpr char kReserved[] = "\\:*?\"<>|";
 
-bool IsReserved(unsigned char c) { return c != 0 && strchr(kReserved, c) != nullptr; }
+// As a table: every name a reader writes is mapped byte by byte.
+constexpr std::array<bool, 256> kIsReserved = [] {
+  std::array<bool, 256> table{};
+  for (const char* p = kReserved; *p; ++p) table[static_cast<unsigned char>(*p)] = true;
+  return table;
+}();
+
+bool IsReserved(unsigned char c) { return kIsReserved[c]; }
 
 void AppendPrivateUse(std::string* out, unsigned char c) {
   unsigned cp = 0xF000u + c;
@@ -300,6 +311,8 @@ std::string FormatWinPath(const WinPath& w) {
 // Public mapping
 
 std::string PosixNameToWin(const std::string& name) {
+  if (std::none_of(name.begin(), name.end(), [](char c) { return IsReserved(static_cast<unsigned char>(c)); }))
+    return name;
   std::string out;
   out.reserve(name.size());
   for (unsigned char c : name) {
@@ -311,18 +324,77 @@ std::string PosixNameToWin(const std::string& name) {
   return out;
 }
 
+namespace {
+
+// A raw ':' (stream names) or wildcard is no part of a file's name on Windows.
+bool IsWinName(std::string_view level) {
+  for (const char c : level)
+    if (c != '\\' && IsReserved(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A Windows name as its POSIX name, added to *out.
+void AppendWinNameAsPosix(std::string_view name, std::string* out) {
+  // Only a stand-in's UTF-8 starts with 0xEF.
+  if (name.find('\xEF') == std::string_view::npos) {
+    out->append(name);
+    return;
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    const int c = name[i] == '\xEF' ? StandInAt(name, i) : -1;
+    if (c >= 0 && c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
+      out->push_back(static_cast<char>(c));
+      i += 2;
+    } else {
+      out->push_back(name[i]);
+    }
+  }
+}
+
+// A drive path ("X:\...") on the drive given, as ParseWinPath and the levels' names
+// map it, walked once without a list of its levels: a reader maps one per entry.
+bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* posix) {
+  std::string out = d.root == "/" ? std::string() : d.root;
+  // Where each level's '/' stands in out, the top bit set for a level that is no
+  // Windows name: one a later ".." takes away does not count, as in ParseWinPath.
+  constexpr size_t kNoName = ~(~size_t(0) >> 1);
+  std::vector<size_t> starts;
+  size_t nNoNames = 0;
+  for (const char* p = winPath + 2; *p;) {
+    while (IsSep(*p)) ++p;
+    const char* pEnd = p;
+    while (*pEnd && !IsSep(*pEnd)) ++pEnd;
+    const std::string_view level(p, static_cast<size_t>(pEnd - p));
+    p = pEnd;
+    if (level.empty() || level == ".") continue;
+    if (level == "..") {
+      if (starts.empty()) continue;
+      nNoNames -= (starts.back() & kNoName) != 0;
+      out.resize(starts.back() & ~kNoName);
+      starts.pop_back();
+      continue;
+    }
+    const bool bNoName = !IsWinName(level);
+    nNoNames += bNoName;
+    starts.push_back(out.size() | (bNoName ? kNoName : 0));
+    out.push_back('/');
+    AppendWinNameAsPosix(level, &out);
+  }
+  if (nNoNames > 0) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (out.empty()) out = "/";
+  *posix = std::move(out);
+  return true;
+}
+
+}  // namespace
+
 std::string WinNameToPosix(const std::string& name) {
   std::string out;
   out.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    const int c = StandInAt(name, i);
-    if (c >= 0 && c < 0x80 && IsReserved(static_cast<unsigned char>(c))) {
-      out.push_back(static_cast<char>(c));
-      i += 2;
-    } else {
-      out.push_back(name[i]);
-    }
-  }
+  AppendWinNameAsPosix(name, &out);
   return out;
 }
 
@@ -352,6 +424,21 @@ bool WinToPosix(const char* winPath, std::string* posix) {
     *posix = last.posix;
     return true;
   }
+  if (bDrivePath) {
+    const DriveMount* d =
+        bRoot ? &RootDrive() : DriveByLetter(*drives, static_cast<char>(toupper(static_cast<unsigned char>(winPath[0]))));
+    if (!d) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    std::string out;
+    if (!DrivePathToPosix(winPath, *d, &out)) return false;
+    last.win = winPath;
+    last.posix = out;
+    last.drives = drives;
+    *posix = std::move(out);
+    return true;
+  }
   WinPath w;
   if (!ParseWinPath(winPath, &w)) return false;
   const DriveMount* d = bRoot ? &RootDrive() : DriveByLetter(*drives, w.drive);
@@ -361,22 +448,14 @@ bool WinToPosix(const char* winPath, std::string* posix) {
   }
   std::string out = d->root == "/" ? std::string() : d->root;
   for (const std::string& c : w.comps) {
-    // A raw ':' (stream names) or wildcard is no part of a file's name on Windows.
-    for (unsigned char ch : c) {
-      if (ch == ':' || ch == '*' || ch == '?' || ch == '"' || ch == '<' || ch == '>' || ch == '|') {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-      }
+    if (!IsWinName(c)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return false;
     }
     out.push_back('/');
-    out += WinNameToPosix(c);
+    AppendWinNameAsPosix(c, &out);
   }
   if (out.empty()) out = "/";
-  if (bDrivePath) {
-    last.win = winPath;
-    last.posix = out;
-    last.drives = drives;
-  }
   *posix = std::move(out);
   return true;
 }

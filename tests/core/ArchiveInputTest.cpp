@@ -2,6 +2,7 @@
 // is closed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ArchiveInput.h"
@@ -38,6 +39,38 @@ TEST(ArchiveInputTest, ReadsAndSeeksOverTheBufferAndNothingOnceClosed) {
   ASSERT_TRUE(input.Seek(bytes.size() - 3));
   EXPECT_EQ(input.Read(&got[0], 10), 3u);
   EXPECT_EQ(got.substr(0, 3), bytes.substr(bytes.size() - 3));
+}
+
+// With a small read-ahead every read still gives the file's bytes: across the
+// reads that grow it, after seeks back and forth, into reads larger than the buffer,
+// and at the file's end.
+TEST(ArchiveInputTest, ASmallReadAheadReadsTheSameBytes) {
+  bftest::TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 300000; ++i) bytes += std::to_string(i * 7) + ";";
+  bftest::WriteFileBytes(dir.PosixPath("a.bin"), bytes);
+  const std::string path = bftest::WinPathOf(dir.PosixPath("a.bin"));
+  CArchiveInput input;
+  ASSERT_TRUE(input.Open(path.c_str()));
+  input.SetReadAhead(512);
+  struct Step {
+    ULONGLONG nSeek;  // ~0: no seek
+    size_t nRead;
+  } steps[] = {{~0ull, 512}, {~0ull, 100}, {~0ull, 3000}, {~0ull, 9000}, {70000, 512}, {69000, 2000},
+               {5, 1}, {~0ull, 200000}, {bytes.size() - 100, 512}};
+  ULONGLONG nAt = 0;
+  for (const Step& step : steps) {
+    if (step.nSeek != ~0ull) {
+      ASSERT_TRUE(input.Seek(step.nSeek));
+      nAt = step.nSeek;
+    }
+    std::string got(step.nRead, '\0');
+    const size_t nWant = std::min<size_t>(step.nRead, bytes.size() - nAt);
+    ASSERT_EQ(input.Read(&got[0], step.nRead), nWant) << nAt;
+    EXPECT_EQ(got.substr(0, nWant), bytes.substr(nAt, nWant)) << nAt;
+    nAt += nWant;
+    EXPECT_EQ(input.Tell(), nAt);
+  }
 }
 
 }  // namespace

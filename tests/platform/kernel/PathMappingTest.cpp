@@ -89,6 +89,8 @@ TEST_F(FakeMounts, WindowsPathsMapToPosixPaths) {
       {"d:\\photos\\img.jpg", "/media/user/USB STICK/photos/img.jpg"},
       {"G:\\x", "/media/user/USB STICK/inner/x"},
       {"F:\\dir\\..\\..\\up", "/mnt/share/up"},
+      // A level no Windows name could be counts only while no ".." takes it away.
+      {"C:\\a\\b:c\\..\\d", "/a/d"},
       {"\\\\?\\C:\\long", "/long"},
       {"C:\\a\xEF\x80\xBA" "b", "/a:b"},
       {"C:\\\xEF\x81\x9C", "/\\"},
@@ -108,6 +110,7 @@ TEST_F(FakeMounts, UnmappablePathsFailWithWindowsCodes) {
       {"C:\\a?", ERROR_INVALID_NAME},
       {"C:\\file.txt:stream", ERROR_INVALID_NAME},
       {"C:\\a|b", ERROR_INVALID_NAME},
+      {"C:\\a\\..\\b<c\\d", ERROR_INVALID_NAME},
   };
   for (const Case& c : cases) {
     std::string out;
