@@ -106,7 +106,8 @@ struct CUn7z::FolderRemoval {
   // Each folder (its Windows path) after the walk's step that empties it, the steps
   // in order and the deepest folders of a step first.
   std::vector<std::pair<size_t, std::string>> plan;
-  size_t nFreed = 0;  // the plan's folders handed to the thread
+  size_t nFreed = 0;   // the plan's folders the walk has emptied
+  size_t nQueued = 0;  // those handed to the thread
   std::mutex lock;
   std::condition_variable changed;
   std::deque<std::string> queue;
@@ -548,10 +549,14 @@ void CUn7z::FreeEmptiedFolders(size_t nStep) {
   FolderRemoval* pRemoval = m_pRemoval.get();
   if (!pRemoval) return;
   const std::vector<std::pair<size_t, std::string>>& plan = pRemoval->plan;
-  const size_t nFrom = pRemoval->nFreed;
   while (pRemoval->nFreed < plan.size() && (nStep == kWholeWalk || plan[pRemoval->nFreed].first < nStep))
     ++pRemoval->nFreed;
-  if (pRemoval->nFreed == nFrom) return;
+  // The thread is woken for some folders at a time: a wake for each would cost the
+  // program the processor as often.
+  const size_t kBatch = 64;
+  const size_t nFrom = pRemoval->nQueued;
+  if (pRemoval->nFreed == nFrom || (nStep != kWholeWalk && pRemoval->nFreed - nFrom < kBatch)) return;
+  pRemoval->nQueued = pRemoval->nFreed;
   {
     std::lock_guard<std::mutex> hold(pRemoval->lock);
     for (size_t i = nFrom; i < pRemoval->nFreed; ++i) pRemoval->queue.push_back(plan[i].second);
