@@ -114,6 +114,16 @@ struct CUn7z::FolderRemoval {
   bool bClosed = false;
   std::thread thread;
 
+  // What was handed over goes before the removal ends.
+  ~FolderRemoval() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      bClosed = true;
+    }
+    changed.notify_one();
+    if (thread.joinable()) thread.join();
+  }
+
   void Remove() {
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
@@ -481,16 +491,8 @@ BOOL CUn7z::MakeWorkFolder() {
 }
 
 void CUn7z::RemoveWorkFolder() {
-  if (m_pRemoval) {
-    FreeEmptiedFolders(kWholeWalk);
-    {
-      std::lock_guard<std::mutex> hold(m_pRemoval->lock);
-      m_pRemoval->bClosed = true;
-    }
-    m_pRemoval->changed.notify_one();
-    if (m_pRemoval->thread.joinable()) m_pRemoval->thread.join();
-    m_pRemoval.reset();
-  }
+  FreeEmptiedFolders(kWholeWalk);
+  m_pRemoval.reset();
   // What is left, by its POSIX path: a name the program wrote that holds a private-use
   // character this layer reads as a reserved one (U+F05C reads as a backslash) has no
   // Windows name that reaches it.
