@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
-#include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -96,6 +96,46 @@ struct CUn7z::ProgramRun {
     }
     strPartial.erase(0, nStart);
     changed.notify_all();
+  }
+};
+
+// The removals wait on the disk (where the file system discards the blocks freed):
+// on a thread of their own, while the program still extracts, they cost the run
+// nothing, where after the program's end they would add to it.
+struct CUn7z::FolderRemoval {
+  // Each folder (its Windows path) after the walk's step that empties it, the steps
+  // in order and the deepest folders of a step first.
+  std::vector<std::pair<size_t, std::string>> plan;
+  size_t nFreed = 0;   // the plan's folders the walk has emptied
+  size_t nQueued = 0;  // those handed to the thread
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::string> queue;
+  bool bClosed = false;
+  std::thread thread;
+
+  // What was handed over goes before the removal ends.
+  ~FolderRemoval() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      bClosed = true;
+    }
+    changed.notify_one();
+    if (thread.joinable()) thread.join();
+  }
+
+  void Remove() {
+    std::unique_lock<std::mutex> hold(lock);
+    for (;;) {
+      changed.wait(hold, [this] { return bClosed || !queue.empty(); });
+      if (queue.empty()) return;
+      const std::string strFolder = std::move(queue.front());
+      queue.pop_front();
+      hold.unlock();
+      // A folder still holding something stays, for the work folder's own removal.
+      ::RemoveDirectory(strFolder.c_str());
+      hold.lock();
+    }
   }
 };
 
@@ -270,11 +310,12 @@ BOOL CUn7z::NextEntry() {
     FinishProgram();
     // Every file is moved out: the work folder's folders go while the run sets the
     // times of its own.
-    if (m_nProgram == kExtracted && !m_emptiedRemoval.valid())
-      m_emptiedRemoval = std::async(std::launch::async, [this] { RemoveEmptiedFolders(); });
+    if (m_nProgram == kExtracted) FreeEmptiedFolders(kWholeWalk);
     return FALSE;
   }
   if ((m_bWholeWalk || m_bRestarted) && m_nProgram == kNotRun) ExtractIntoWorkFolder();
+  // The steps before this one are done: what they emptied goes.
+  FreeEmptiedFolders(m_nNext);
   const WalkItem& item = m_walk[m_nNext++];
   m_entry = ReaderEntry();
   if (item.nListed < 0) {
@@ -450,10 +491,8 @@ BOOL CUn7z::MakeWorkFolder() {
 }
 
 void CUn7z::RemoveWorkFolder() {
-  if (m_emptiedRemoval.valid())
-    m_emptiedRemoval.get();
-  else
-    RemoveEmptiedFolders();
+  FreeEmptiedFolders(kWholeWalk);
+  m_pRemoval.reset();
   // What is left, by its POSIX path: a name the program wrote that holds a private-use
   // character this layer reads as a reserved one (U+F05C reads as a backslash) has no
   // Windows name that reaches it.
@@ -469,32 +508,63 @@ void CUn7z::RemoveWorkFolder() {
   m_strWork = m_strWorkParent = "";
 }
 
-void CUn7z::RemoveEmptiedFolders() {
+void CUn7z::PlanEmptiedFolders() {
+  m_pRemoval.reset(new FolderRemoval);
   // A folder is removed by its path, which a link of the archive's could lead
   // elsewhere: where the archive holds one, the whole walk below does the work.
   if (m_strWork.IsEmpty() || !m_links.empty()) return;
-  // The folders the listing names, which the moves have emptied, the deepest first:
-  // no look into them and no look at each, where the walk below would open, read and
-  // look at every one. A folder still holding something stays, for the work folder's
-  // own removal to take.
-  std::vector<std::vector<CString>> levels;
-  std::unordered_set<std::string> seen;
-  const auto add = [&](const std::string& name) {
-    if (!seen.insert(name).second) return;
-    const size_t nDepth = static_cast<size_t>(std::count(name.begin(), name.end(), '\\'));
-    if (levels.size() <= nDepth) levels.resize(nDepth + 1);
-    levels[nDepth].push_back(m_strWork + EntryPathOnDisk(CString(name.c_str())));
+  // The folders the listing names, which the moves empty: no look into them and no
+  // look at each, where a walk of the work folder would open, read and look at every
+  // one. A whole-archive run walks the listing in its order, as the program extracts
+  // it: a folder is empty once the walk has passed its last entry. A selected-entry
+  // run's are emptied only by its end.
+  const std::string strWork(static_cast<LPCTSTR>(m_strWork), m_strWork.GetLength());
+  std::unordered_map<std::string, size_t> lastStep;
+  std::vector<std::string> folders;  // in the order first met
+  const auto pass = [&](const std::string& name, size_t nStep) {
+    const auto placed = lastStep.emplace(name, nStep);
+    if (placed.second) folders.push_back(name);
+    else placed.first->second = nStep;
   };
-  for (const SevenZipListing::Entry& entry : m_listing.entries) {
-    const CString strName = WithoutDotSlash(entry.strName);
+  const std::vector<SevenZipListing::Entry>& entries = m_listing.entries;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const CString strName = WithoutDotSlash(entries[k].strName);
     if (strName.IsEmpty() || !IsSafeEntryPath(strName)) continue;
+    const size_t nStep = m_bSelectedRun ? kWholeWalk : k;
     const std::string name(static_cast<LPCTSTR>(strName), strName.GetLength());
     for (size_t nLevel = name.find('\\'); nLevel != std::string::npos; nLevel = name.find('\\', nLevel + 1))
-      add(name.substr(0, nLevel));
-    if (entry.bFolder) add(name);
+      pass(name.substr(0, nLevel), nStep);
+    if (entries[k].bFolder) pass(name, nStep);
   }
-  for (auto level = levels.rbegin(); level != levels.rend(); ++level)
-    for (const CString& strFolder : *level) ::RemoveDirectory(strFolder);
+  std::vector<std::pair<size_t, std::string>>& plan = m_pRemoval->plan;
+  plan.reserve(folders.size());
+  for (const std::string& name : folders)
+    plan.emplace_back(lastStep[name], strWork + std::string(EntryPathOnDisk(CString(name.c_str()))));
+  // A folder's last step is never before those of the folders in it.
+  std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) {
+    const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '\\'); };
+    return a.first != b.first ? a.first < b.first : depth(a.second) > depth(b.second);
+  });
+}
+
+void CUn7z::FreeEmptiedFolders(size_t nStep) {
+  FolderRemoval* pRemoval = m_pRemoval.get();
+  if (!pRemoval) return;
+  const std::vector<std::pair<size_t, std::string>>& plan = pRemoval->plan;
+  while (pRemoval->nFreed < plan.size() && (nStep == kWholeWalk || plan[pRemoval->nFreed].first < nStep))
+    ++pRemoval->nFreed;
+  // The thread is woken for some folders at a time: a wake for each would cost the
+  // program the processor as often.
+  const size_t kBatch = 64;
+  const size_t nFrom = pRemoval->nQueued;
+  if (pRemoval->nFreed == nFrom || (nStep != kWholeWalk && pRemoval->nFreed - nFrom < kBatch)) return;
+  pRemoval->nQueued = pRemoval->nFreed;
+  {
+    std::lock_guard<std::mutex> hold(pRemoval->lock);
+    for (size_t i = nFrom; i < pRemoval->nFreed; ++i) pRemoval->queue.push_back(plan[i].second);
+  }
+  pRemoval->changed.notify_one();
+  if (!pRemoval->thread.joinable()) pRemoval->thread = std::thread([pRemoval] { pRemoval->Remove(); });
 }
 
 BOOL CUn7z::ExtractIntoWorkFolder() {
@@ -537,6 +607,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       m_strResultFolder = "";
       return FALSE;
     }
+    PlanEmptiedFolders();
     CStringArray args;
     ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bSelectedRun ? chosen.GetData() : NULL,
                      m_bSelectedRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);

@@ -11,7 +11,6 @@
 #include <afx.h>
 #include <afxcoll.h>
 
-#include <future>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -91,7 +90,13 @@ private:
   CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();
   void RemoveWorkFolder();
-  void RemoveEmptiedFolders();
+  // The work folder's folders that the listing names, each with the walk's step after
+  // which nothing of it is left to move out, for FreeEmptiedFolders.
+  void PlanEmptiedFolders();
+  // Hands the folders emptied before the walk's step nStep (all of them for
+  // kWholeWalk) to the thread that removes them.
+  void FreeEmptiedFolders(size_t nStep);
+  static constexpr size_t kWholeWalk = ~size_t(0);
 
   CString m_strProgram;
   CString m_strArchivePath;
@@ -114,5 +119,6 @@ private:
   BOOL m_bMayFollow = TRUE;  // the program's lines tell which file it has finished
   BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
-  std::future<void> m_emptiedRemoval;  // the work folder's folders, going once the walk has ended
+  struct FolderRemoval;  // the work folder's emptied folders, going while the walk goes on
+  std::unique_ptr<FolderRemoval> m_pRemoval;
 };

@@ -609,6 +609,38 @@ TEST_F(SevenZipReaderPeerTest, EveryFolderKeepsItsStoredTime) {
   }
 }
 
+// The work folder's folders go as the walk empties them, while 7zz still extracts
+// the later ones, some at a time: a tree of many folders comes out whole, a file the
+// same-name question kept out of the destination stays where 7zz wrote it until the
+// run's end, and nothing of the work folder is left.
+TEST_F(SevenZipReaderPeerTest, AManyFolderTreeComesOutWholeAndLeavesNoWorkFolder) {
+  std::set<std::string> expected = {"tree"};
+  for (int i = 0; i < 150; ++i) {
+    const std::string folder = "tree/d" + std::to_string(i / 10) + "/e" + std::to_string(i);
+    for (const std::string& level : {"tree/d" + std::to_string(i / 10), folder}) expected.insert(level);
+    for (int j = 0; j < 2; ++j) {
+      const std::string file = folder + "/f" + std::to_string(j);
+      bftest::WriteFileBytes(m_dir.PosixPath("many/" + file), file + std::string(i * 10, 'q'));
+      expected.insert(file);
+    }
+  }
+  ASSERT_EQ(RunQuiet("cd " + Quote(m_dir.PosixPath("many")) + " && 7zz a -bd ../many.7z tree >/dev/null"), 0);
+  // Kept by the same-name question: its copy in the work folder is never moved out.
+  bftest::WriteFileBytes(m_dir.PosixPath("out/tree/d7/e75/f1"), "mine");
+  bftest::Script script;
+  script.OnDialog(bftest::Target::Dialog(IDD_SAME_NAME), [](HWND dlg) { bftest::Click(dlg, IDC_SKIP_ALL); });
+  script.CancelUnscriptedDialogs();
+  ExtractAll("many.7z");
+  EXPECT_EQ(std::string(m_job.m_context.log.GetText()), "[同名ﾌｧｲﾙのため未作成]->tree\\d7\\e75\\f1\r\n");
+  std::set<std::string> left;
+  for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
+    left.insert(fs::relative(item.path(), m_dir.PosixPath("out")).string());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/tree/d7/e75/f1")), "mine");
+  for (const std::string& file : {"tree/d0/e0/f0", "tree/d7/e75/f0", "tree/d14/e149/f1"})
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/" + file)), bftest::ReadFileBytes(m_dir.PosixPath("many/" + file)));
+}
+
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
 TEST_F(SevenZipReaderPeerTest, AnArchiveWhoseNameGivesNoFolderNameIsRefused) {
   fs::copy_file(m_dir.PosixPath("made.7z"), m_dir.PosixPath("...7z"));
