@@ -637,8 +637,8 @@ TEST_F(SevenZipReaderPeerTest, AManyFolderTreeComesOutWholeAndLeavesNoWorkFolder
     left.insert(fs::relative(item.path(), m_dir.PosixPath("out")).string());
   EXPECT_EQ(left, expected);
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/tree/d7/e75/f1")), "mine");
-  for (const std::string& file : {"tree/d0/e0/f0", "tree/d7/e75/f0", "tree/d14/e149/f1"})
-    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/" + file)), bftest::ReadFileBytes(m_dir.PosixPath("many/" + file)));
+  for (const char* file : {"tree/d0/e0/f0", "tree/d7/e75/f0", "tree/d14/e149/f1"})
+    EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath(std::string("out/") + file)), bftest::ReadFileBytes(m_dir.PosixPath(std::string("many/") + file)));
 }
 
 // The automatic folder's name is a name of one level: "...7z" would make it "..".
