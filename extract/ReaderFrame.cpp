@@ -382,6 +382,7 @@ const size_t kRememberedFolders = 4096;
 CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder, const CString& strPath) {
   const CString strFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
   const std::string key(strFolder);
+  if (IsAdopted(key)) return kReady;
   bool bKnownMade = false;
   if (Recall(key, bKnownMade)) {
     if (bKnownMade) return kReady;
@@ -441,10 +442,20 @@ bool CCheckedFolders::MakeLevels(const CString& strOutputFolder, const std::vect
 
 bool CCheckedFolders::IsKnownMade(const CString& strFolder) const {
   const std::string key(strFolder);
+  if (IsAdopted(key)) return true;
   const auto recent = m_recent.find(key);
   if (recent != m_recent.end()) return recent->second;
   const auto older = m_older.find(key);
   return older != m_older.end() && older->second;
+}
+
+void CCheckedFolders::Adopt(const CString& strFolder) { m_adopted.insert(std::string(strFolder)); }
+
+bool CCheckedFolders::IsAdopted(const std::string& key) const {
+  if (m_adopted.empty()) return false;
+  for (size_t nLevel = key.find('\\'); nLevel != std::string::npos; nLevel = key.find('\\', nLevel + 1))
+    if (m_adopted.count(key.substr(0, nLevel + 1))) return true;
+  return false;
 }
 
 bool CCheckedFolders::Recall(const std::string& key, bool& bMade) {
@@ -480,6 +491,7 @@ void CCheckedFolders::NoteMadeLevel(const CString& strOutputFolder, const CStrin
 void CCheckedFolders::Clear() {
   m_recent.clear();
   m_older.clear();
+  m_adopted.clear();
 }
 
 void CCheckedFolders::RemoveMadeFolders() {

@@ -15,6 +15,8 @@
 #include "../ArchiveLister.h"
 #include "ExternalArchiver.h"
 #include "Files.h"
+#include "PathNames.h"
+#include "win/controlchars.h"
 #include "win/paths.h"
 #include "UiText.h"
 #include "resource.h"
@@ -47,6 +49,15 @@ BOOL IsPattern(const CString& strName) { return strName.FindOneOf("*?") >= 0; }
 
 CString WithoutBackslash(const CString& strFolder) {
   return strFolder.Right(1) == "\\" ? strFolder.Left(strFolder.GetLength() - 1) : strFolder;
+}
+
+std::string StdString(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
+
+// The folder of the archive's top level that an entry's name (without a leading "./")
+// lies in or names; "" for a file of the top level.
+CString TopFolderName(const CString& strTarget, BOOL bFolder) {
+  const int nSeparator = strTarget.Find('\\');
+  return nSeparator >= 0 ? strTarget.Left(nSeparator) : bFolder ? strTarget : CString();
 }
 
 // What the program's line names a listed entry by; a folder's ends with its separator.
@@ -271,6 +282,8 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_nNext = 0;
   m_bRestarted = FALSE;
   m_nProgram = kNotRun;
+  m_bWholePlanned = FALSE;
+  m_wholeFolders.clear();
   m_movedWhileRunning.clear();
   m_nTaken = 0;
   m_nUnsafeBefore = m_nUnsafe;
@@ -322,6 +335,9 @@ BOOL CUn7z::NextEntry() {
     m_entry.strName = item.strSelected;
     return TRUE;
   }
+  if (m_bWholeWalk && !m_bWholePlanned) PlanWholeFolders();
+  WholeFolder* pWhole = WholeFolderOf(item.nListed);
+  if (pWhole && pWhole->nState == WholeFolder::kWaiting) PlaceWholeFolder(*pWhole);
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
   m_entry.strName = listed.strName;
   m_entry.nKind = listed.bLink ? ReaderEntry::kLink : listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
@@ -396,6 +412,11 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
 CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   if (IsStopped()) return kDataStopped;
   if (m_strWork.IsEmpty()) return kDataDamaged;
+  const WholeFolder* pWhole = WholeFolderOf(m_walk[m_nNext - 1].nListed);
+  if (pWhole && pWhole->nState == WholeFolder::kPlaced) {
+    m_output.TakePlaced();
+    return kDataWritten;
+  }
   // Where the program failed, nothing of it is written.
   if (m_nProgram == kRunning && !WaitUntilFinished(m_walk[m_nNext - 1].nListed) && !FinishProgram())
     return kDataDropped;
@@ -565,6 +586,102 @@ void CUn7z::FreeEmptiedFolders(size_t nStep) {
   }
   pRemoval->changed.notify_one();
   if (!pRemoval->thread.joinable()) pRemoval->thread = std::thread([pRemoval] { pRemoval->Remove(); });
+}
+
+CUn7z::WholeFolder* CUn7z::WholeFolderOf(int nListed) {
+  if (m_wholeFolders.empty() || nListed < 0) return NULL;
+  const SevenZipListing::Entry& entry = m_listing.entries[nListed];
+  const auto it = m_wholeFolders.find(StdString(TopFolderName(WithoutDotSlash(entry.strName), entry.bFolder)));
+  return it == m_wholeFolders.end() ? NULL : &it->second;
+}
+
+void CUn7z::PlanWholeFolders() {
+  m_bWholePlanned = TRUE;
+  m_wholeFolders.clear();
+  // A selected-entry run takes part of a folder; from another volume each file is
+  // copied anyway.
+  std::string strWorkPosix;
+  if (m_bSelectedRun || m_bOtherVolume || m_strWork.IsEmpty() ||
+      !bfwin::WinToPosix(WithoutBackslash(m_strWork), &strWorkPosix))
+    return;
+  strWorkPosix += '/';
+  // The work folder's paths are worked out while the program still extracts, when
+  // the walk has nothing else to do.
+  std::unordered_set<std::string> refused;  // top folders the walk cannot take as they stand
+  const auto refuse = [&](const std::string& top) {
+    refused.insert(top);
+    m_wholeFolders.erase(top);
+  };
+  for (size_t k = 0; k < m_listing.entries.size(); ++k) {
+    const SevenZipListing::Entry& entry = m_listing.entries[k];
+    const CString strTarget = WithoutDotSlash(entry.strName);
+    const CString strTop = TopFolderName(strTarget, entry.bFolder);
+    // A file of the top level would stand where a folder of its name goes.
+    const std::string top = StdString(strTop.IsEmpty() ? strTarget : strTop);
+    if (strTop.IsEmpty() || refused.count(top)) {
+      refuse(top);
+      continue;
+    }
+    // Every entry must be one the walk takes as it stands, each file where the
+    // program put it, under a name the destination can hold.
+    const CString strOnDisk = EntryPathOnDisk(strTarget);
+    std::string strPosix;
+    if (RefusalOf(static_cast<int>(k)) != kNotRefused || m_repeated.count(KeyOf(entry)) ||
+        bfwin::HasControlCharacter(static_cast<LPCTSTR>(strTarget)) ||
+        !FitsSystemLimits(m_strBase + strOnDisk + (entry.bFolder ? "\\" : "")) ||
+        !bfwin::WinToPosix(m_strWork + strOnDisk, &strPosix) || strPosix.compare(0, strWorkPosix.size(), strWorkPosix) != 0) {
+      refuse(top);
+      continue;
+    }
+    WholeFolder& folder = m_wholeFolders[top];
+    folder.strName = strTop;
+    // The entry and the folders it lies in, which the program makes, listed or not;
+    // a name that is a file's and a folder's both cannot be told apart.
+    const std::string path = strPosix.substr(strWorkPosix.size());
+    BOOL bAgrees = folder.expected.emplace(path, entry.bFolder != FALSE).first->second == (entry.bFolder != FALSE);
+    for (size_t nLevel = path.find('/'); bAgrees && nLevel != std::string::npos; nLevel = path.find('/', nLevel + 1))
+      bAgrees = folder.expected.emplace(path.substr(0, nLevel), true).first->second;
+    if (!bAgrees) refuse(top);
+  }
+}
+
+void CUn7z::PlaceWholeFolder(WholeFolder& folder) {
+  folder.nState = WholeFolder::kByFile;
+  // What the program finished alone is looked at; where it failed, nothing is moved in.
+  const CString strFrom = m_strWork + EntryPathOnDisk(folder.strName);
+  if (FinishProgram() && !IsStopped() && HoldsListedAlone(folder) && TakeFolder(strFrom, folder.strName)) {
+    folder.nState = WholeFolder::kPlaced;
+    // Its folders are gone from the work folder: none is left to remove there.
+    if (m_pRemoval) {
+      const std::string strGone = StdString(strFrom);
+      const auto below = [&strGone](const std::pair<size_t, std::string>& planned) {
+        return planned.second.compare(0, strGone.size(), strGone) == 0 &&
+               (planned.second.size() == strGone.size() || planned.second[strGone.size()] == '\\');
+      };
+      std::vector<std::pair<size_t, std::string>>& plan = m_pRemoval->plan;
+      plan.erase(std::remove_if(plan.begin() + m_pRemoval->nFreed, plan.end(), below), plan.end());
+    }
+  }
+  folder.expected = std::unordered_map<std::string, bool>();
+}
+
+BOOL CUn7z::HoldsListedAlone(const WholeFolder& folder) const {
+  std::string strWorkPosix, strTopPosix;
+  if (!bfwin::WinToPosix(WithoutBackslash(m_strWork), &strWorkPosix) ||
+      !bfwin::WinToPosix(m_strWork + EntryPathOnDisk(folder.strName), &strTopPosix) ||
+      strTopPosix.compare(0, strWorkPosix.size() + 1, strWorkPosix + '/') != 0)
+    return FALSE;
+  const auto top = folder.expected.find(strTopPosix.substr(strWorkPosix.size() + 1));
+  if (top == folder.expected.end() || !top->second) return FALSE;
+  size_t nFound = 0;
+  const std::string strPrefix = top->first + '/';
+  const BOOL bListed = bfwin::ListFolderTree(strTopPosix, [&](const std::string& path, bool bFolder) {
+    const auto found = folder.expected.find(strPrefix + path);
+    ++nFound;
+    return found != folder.expected.end() && found->second == bFolder;
+  });
+  // The folder itself is not among what it holds.
+  return bListed && nFound + 1 == folder.expected.size();
 }
 
 BOOL CUn7z::ExtractIntoWorkFolder() {

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -98,6 +99,29 @@ private:
   void FreeEmptiedFolders(size_t nStep);
   static constexpr size_t kWholeWalk = ~size_t(0);
 
+  // A folder of the archive's top level that a whole-archive run may move in at once
+  // (TakeFolder), where nothing has its name yet: file by file, each move is a look
+  // and a rename and each folder is made at the destination and removed from the
+  // work folder, where the removals wait on the disk.
+  struct WholeFolder {
+    enum State { kWaiting, kPlaced, kByFile };
+    State nState = kWaiting;
+    CString strName;  // as the listing names it, without a leading "./"
+    // By the path each file and folder in it has in the work folder (POSIX form):
+    // whether it is a folder.
+    std::unordered_map<std::string, bool> expected;
+  };
+  // The top folder the listed entry lies in (or is), for a whole-archive run; NULL
+  // for none.
+  WholeFolder* WholeFolderOf(int nListed);
+  // The top folders whose every entry the walk takes as it stands (m_wholeFolders).
+  void PlanWholeFolders();
+  // Moves the folder in whole once the program has ended well, where the work folder
+  // holds nothing but the plain files and folders the listing puts in it; otherwise
+  // its files are moved one by one.
+  void PlaceWholeFolder(WholeFolder& folder);
+  BOOL HoldsListedAlone(const WholeFolder& folder) const;
+
   CString m_strProgram;
   CString m_strArchivePath;
   SevenZipListing m_listing;
@@ -121,4 +145,6 @@ private:
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
   struct FolderRemoval;  // the work folder's emptied folders, going while the walk goes on
   std::unique_ptr<FolderRemoval> m_pRemoval;
+  BOOL m_bWholePlanned = FALSE;
+  std::unordered_map<std::string, WholeFolder> m_wholeFolders;  // by the top folder's listed name
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,3 +249,56 @@ BOOL FindClose(HANDLE hFindFile) {
   if (!LookupHandleAs<FindObject>(hFindFile)) return FALSE;
   return CloseKHandle(hFindFile);
 }
+
+namespace bfwin {
+namespace {
+
+// Deeper than any tree a file system lets a path name.
+const int kMaxTreeDepth = 4096;
+
+bool ListFolderAt(int folderFd, const std::string& prefix, int depth,
+                  const std::function<bool(const std::string&, bool)>& onItem) {
+  DIR* dir = ::fdopendir(folderFd);
+  if (!dir) {
+    ::close(folderFd);
+    return false;
+  }
+  bool ok = depth < kMaxTreeDepth;
+  while (ok) {
+    errno = 0;
+    const struct dirent* e = ::readdir(dir);
+    if (!e) {
+      ok = errno == 0;
+      break;
+    }
+    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+    unsigned char type = e->d_type;
+    struct stat st;
+    if (type == DT_UNKNOWN)  // a file system that keeps no kinds in its folders
+      type = ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+             : S_ISDIR(st.st_mode)                                           ? DT_DIR
+             : S_ISREG(st.st_mode)                                           ? DT_REG
+                                                                             : DT_UNKNOWN;
+    if (type != DT_DIR && type != DT_REG) {
+      ok = false;
+      break;
+    }
+    const std::string path = prefix + e->d_name;
+    ok = onItem(path, type == DT_DIR);
+    if (ok && type == DT_DIR) {
+      const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ok = fd >= 0 && ListFolderAt(fd, path + '/', depth + 1, onItem);
+    }
+  }
+  ::closedir(dir);
+  return ok;
+}
+
+}  // namespace
+
+bool ListFolderTree(const std::string& posixFolder, const std::function<bool(const std::string&, bool)>& onItem) {
+  const int fd = ::open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd >= 0 && ListFolderAt(fd, std::string(), 0, onItem);
+}
+
+}  // namespace bfwin

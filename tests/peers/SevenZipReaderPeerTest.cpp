@@ -507,6 +507,42 @@ TEST_F(SevenZipReaderPeerTest, FilesMovedInBeforeTheProgramFailsAreTakenBack) {
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/dir one/mine.txt")), "mine\n");
 }
 
+// A folder not yet in the destination is moved in whole, but only where 7zz's copy
+// holds nothing beyond what the listing names: an archive swapped between the listing
+// and the extraction could have 7zz write a link or a file of its own there. Then the
+// listed files come in one by one and the rest goes with the work folder.
+TEST_F(SevenZipReaderPeerTest, AFolderHoldingWhatTheListingLacksIsNotMovedInWhole) {
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  const struct {
+    const char* name;
+    const char* plant;  // run in the work folder once 7zz has extracted into it
+  } cases[] = {
+      {"a link", "ln -s ../../elsewhere 'dir one/-sub/planted'"},
+      {"a file", "echo planted > 'dir one/planted'"},
+      {"a folder", "mkdir 'dir one/planted'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bftest::TempDir out;
+    const std::string standIn = m_dir.PosixPath("planting-7zz");
+    bftest::WriteFileBytes(standIn, std::string("#!/bin/sh\n7zz \"$@\" || exit $?\nif [ \"$1\" = x ]; then\n"
+                                                "  for a; do case \"$a\" in -o*) work=\"${a#-o}\";; esac; done\n"
+                                                "  cd \"$work\" && ") + c.plant + "\nfi\n");
+    fs::permissions(standIn, fs::perms::owner_all);
+    bftest::JobSettings settings;
+    Prepare(settings);
+    settings.output.strFolder = (bftest::WinPathOf(out.Posix()) + "\\").c_str();
+    settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
+    CArchiveJob job;
+    CUn7z reader;
+    reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), job.m_context);
+    EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
+    bftest::ExpectSameTree(bftest::FileTree(m_dir.PosixPath("src")), bftest::FileTree(out.Posix()));
+    EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
+  }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
 // A link the archive holds is not made: 7zz would make it as a link, which could
 // lead later entries out of the destination.
 TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {

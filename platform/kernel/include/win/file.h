@@ -1,6 +1,7 @@
 // Files, folders, find, attributes, file mapping, disks and drives.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "win/base.h"
@@ -262,5 +263,13 @@ BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails);
 // written through the handle that made it, never opened again by a name that another
 // process could have swapped for a link in between. Windows has no such call.
 BOOL CopyFileToHandle(LPCSTR lpExistingFileName, HANDLE hFile);
+
+// Hands onItem each file and folder below the folder posixFolder (a POSIX path), a
+// folder before what it holds, by its POSIX path below it and whether it is a
+// folder. Nothing is followed, and each kind comes with its folder's reading, with
+// no look at each item. FALSE, at once, where an item is neither a plain file nor a
+// folder (a link, a device), a folder cannot be read or onItem returns false.
+// Windows has no such call.
+bool ListFolderTree(const std::string& posixFolder, const std::function<bool(const std::string&, bool)>& onItem);
 
 }  // namespace bfwin
