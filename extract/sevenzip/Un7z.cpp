@@ -252,14 +252,10 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_links.clear();
   m_repeated.clear();
   m_bMayFollow = TRUE;
-  std::unordered_set<std::string> seen;
   for (const SevenZipListing::Entry& entry : m_listing.entries) {
     if (entry.bLink) m_links.insert(std::string(static_cast<LPCTSTR>(entry.strName), entry.strName.GetLength()));
     // A name the program prints over more than one line cannot be followed.
     if (entry.strName.FindOneOf("\r\n") >= 0) m_bMayFollow = FALSE;
-    // Nor one that two entries share: which of them a line means is not told.
-    std::string key = KeyOf(entry);
-    if (!seen.insert(key).second) m_repeated.insert(std::move(key));
   }
   const int nListed = static_cast<int>(m_listing.entries.size());
   if (!m_bSelectedRun) {
@@ -282,7 +278,6 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_nNext = 0;
   m_bRestarted = FALSE;
   m_nProgram = kNotRun;
-  m_bWholePlanned = FALSE;
   m_wholeFolders.clear();
   m_movedWhileRunning.clear();
   m_nTaken = 0;
@@ -335,7 +330,6 @@ BOOL CUn7z::NextEntry() {
     m_entry.strName = item.strSelected;
     return TRUE;
   }
-  if (m_bWholeWalk && !m_bWholePlanned) PlanWholeFolders();
   WholeFolder* pWhole = WholeFolderOf(item.nListed);
   if (pWhole && pWhole->nState == WholeFolder::kWaiting) PlaceWholeFolder(*pWhole);
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
@@ -346,7 +340,8 @@ BOOL CUn7z::NextEntry() {
   // files in: the work folder's copy has lost it by then, to the files moved out of it
   // after the program set it. A file keeps its own time as it moves.
   if (listed.bFolder && m_nProgram == kRunning && !WaitUntilFinished(item.nListed)) FinishProgram();
-  if (listed.bFolder && listed.bHasTime) {
+  // One moved in whole keeps the time the program gave it: nothing left it since.
+  if (listed.bFolder && listed.bHasTime && !(pWhole && pWhole->nState == WholeFolder::kPlaced)) {
     m_entry.bHasTime = TRUE;
     m_entry.ftTime = ProgramTimeToFileTime(listed.ftLocal);
   }
@@ -595,8 +590,19 @@ CUn7z::WholeFolder* CUn7z::WholeFolderOf(int nListed) {
   return it == m_wholeFolders.end() ? NULL : &it->second;
 }
 
+void CUn7z::PlanTheWalk() {
+  // A name that two entries share cannot be followed: which of them a line means is
+  // not told.
+  std::unordered_set<std::string> seen;
+  for (const SevenZipListing::Entry& entry : m_listing.entries) {
+    std::string key = KeyOf(entry);
+    if (!seen.insert(key).second) m_repeated.insert(std::move(key));
+  }
+  PlanEmptiedFolders();
+  PlanWholeFolders();
+}
+
 void CUn7z::PlanWholeFolders() {
-  m_bWholePlanned = TRUE;
   m_wholeFolders.clear();
   // A selected-entry run takes part of a folder; from another volume each file is
   // copied anyway.
@@ -605,8 +611,6 @@ void CUn7z::PlanWholeFolders() {
       !bfwin::WinToPosix(WithoutBackslash(m_strWork), &strWorkPosix))
     return;
   strWorkPosix += '/';
-  // The work folder's paths are worked out while the program still extracts, when
-  // the walk has nothing else to do.
   std::unordered_set<std::string> refused;  // top folders the walk cannot take as they stand
   const auto refuse = [&](const std::string& top) {
     refused.insert(top);
@@ -724,7 +728,6 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       m_strResultFolder = "";
       return FALSE;
     }
-    PlanEmptiedFolders();
     CStringArray args;
     ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bSelectedRun ? chosen.GetData() : NULL,
                      m_bSelectedRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
@@ -732,6 +735,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       // Without a password to try, the walk moves in each file the program has finished
       // while it goes on with the next.
       StartProgram(args);
+      PlanTheWalk();
       return TRUE;
     }
     CString strOutput;
@@ -753,6 +757,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       m_strResultFolder = "";
       return FALSE;
     }
+    PlanTheWalk();
     m_nProgram = kExtracted;
     return TRUE;
   }

@@ -91,6 +91,10 @@ private:
   CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();
   void RemoveWorkFolder();
+  // What the walk needs of the listing beyond what the program is given, worked out
+  // once the program has started, while it extracts: the names it cannot follow, the
+  // folders to remove, the folders to move in whole.
+  void PlanTheWalk();
   // The work folder's folders that the listing names, each with the walk's step after
   // which nothing of it is left to move out, for FreeEmptiedFolders.
   void PlanEmptiedFolders();
@@ -139,12 +143,11 @@ private:
   int m_nTaken = 0;             // entries the run took up
   int m_nUnsafeBefore = 0;      // the run's unsafe count as the walk began
   std::unordered_set<std::string> m_links;  // the names of the listed link entries
-  std::unordered_set<std::string> m_repeated;  // program names that more than one entry has
+  std::unordered_set<std::string> m_repeated;  // program names that more than one entry has (PlanTheWalk)
   BOOL m_bMayFollow = TRUE;  // the program's lines tell which file it has finished
   BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
   struct FolderRemoval;  // the work folder's emptied folders, going while the walk goes on
   std::unique_ptr<FolderRemoval> m_pRemoval;
-  BOOL m_bWholePlanned = FALSE;
   std::unordered_map<std::string, WholeFolder> m_wholeFolders;  // by the top folder's listed name
 };
