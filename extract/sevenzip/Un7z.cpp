@@ -639,10 +639,13 @@ void CUn7z::PlanWholeFolders() {
     }
     WholeFolder& folder = m_wholeFolders[top];
     folder.strName = strTop;
-    // The entry and the folders it lies in, which the program makes, listed or not;
-    // a name that is a file's and a folder's both cannot be told apart.
-    const std::string path = strPosix.substr(strWorkPosix.size());
-    BOOL bAgrees = folder.expected.emplace(path, entry.bFolder != FALSE).first->second == (entry.bFolder != FALSE);
+    // The entry and the folders it lies in, which the program makes, listed or not,
+    // by their paths below the top folder; a name that is a file's and a folder's
+    // both cannot be told apart.
+    const size_t nBelow = strPosix.find('/', strWorkPosix.size());
+    const std::string path = nBelow == std::string::npos ? std::string() : strPosix.substr(nBelow + 1);
+    BOOL bAgrees = folder.expected.emplace(std::string(), true).first->second &&
+                   folder.expected.emplace(path, entry.bFolder != FALSE).first->second == (entry.bFolder != FALSE);
     for (size_t nLevel = path.find('/'); bAgrees && nLevel != std::string::npos; nLevel = path.find('/', nLevel + 1))
       bAgrees = folder.expected.emplace(path.substr(0, nLevel), true).first->second;
     if (!bAgrees) refuse(top);
@@ -670,17 +673,11 @@ void CUn7z::PlaceWholeFolder(WholeFolder& folder) {
 }
 
 BOOL CUn7z::HoldsListedAlone(const WholeFolder& folder) const {
-  std::string strWorkPosix, strTopPosix;
-  if (!bfwin::WinToPosix(WithoutBackslash(m_strWork), &strWorkPosix) ||
-      !bfwin::WinToPosix(m_strWork + EntryPathOnDisk(folder.strName), &strTopPosix) ||
-      strTopPosix.compare(0, strWorkPosix.size() + 1, strWorkPosix + '/') != 0)
-    return FALSE;
-  const auto top = folder.expected.find(strTopPosix.substr(strWorkPosix.size() + 1));
-  if (top == folder.expected.end() || !top->second) return FALSE;
+  std::string strTopPosix;
+  if (!bfwin::WinToPosix(m_strWork + EntryPathOnDisk(folder.strName), &strTopPosix)) return FALSE;
   size_t nFound = 0;
-  const std::string strPrefix = top->first + '/';
   const BOOL bListed = bfwin::ListFolderTree(strTopPosix, [&](const std::string& path, bool bFolder) {
-    const auto found = folder.expected.find(strPrefix + path);
+    const auto found = folder.expected.find(path);
     ++nFound;
     return found != folder.expected.end() && found->second == bFolder;
   });

@@ -111,8 +111,8 @@ private:
     enum State { kWaiting, kPlaced, kByFile };
     State nState = kWaiting;
     CString strName;  // as the listing names it, without a leading "./"
-    // By the path each file and folder in it has in the work folder (POSIX form):
-    // whether it is a folder.
+    // By the path each file and folder in it has below it (POSIX form; "" for
+    // itself): whether it is a folder.
     std::unordered_map<std::string, bool> expected;
   };
   // The top folder the listed entry lies in (or is), for a whole-archive run; NULL

@@ -256,41 +256,46 @@ namespace {
 // Deeper than any tree a file system lets a path name.
 const int kMaxTreeDepth = 4096;
 
-bool ListFolderAt(int folderFd, const std::string& prefix, int depth,
+// The folder's entries are read in large pieces straight from the system, with no
+// stream around the descriptor (which would look at it twice more); path holds the
+// folder's path below the listed one, and each item's for the moment.
+bool ListFolderAt(int folderFd, std::string& path, int depth,
                   const std::function<bool(const std::string&, bool)>& onItem) {
-  DIR* dir = ::fdopendir(folderFd);
-  if (!dir) {
-    ::close(folderFd);
-    return false;
-  }
+  std::vector<char> buffer(32 * 1024);
   bool ok = depth < kMaxTreeDepth;
+  const size_t nFolder = path.size();
   while (ok) {
-    errno = 0;
-    const struct dirent* e = ::readdir(dir);
-    if (!e) {
-      ok = errno == 0;
+    const ssize_t nRead = ::getdents64(folderFd, buffer.data(), buffer.size());
+    if (nRead <= 0) {
+      ok = nRead == 0;
       break;
     }
-    if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
-    unsigned char type = e->d_type;
-    struct stat st;
-    if (type == DT_UNKNOWN)  // a file system that keeps no kinds in its folders
-      type = ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
-             : S_ISDIR(st.st_mode)                                           ? DT_DIR
-             : S_ISREG(st.st_mode)                                           ? DT_REG
+    for (ssize_t nAt = 0; ok && nAt < nRead;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + nAt);
+      nAt += e->d_reclen;
+      if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+      unsigned char type = e->d_type;
+      struct stat st;
+      if (type == DT_UNKNOWN)  // a file system that keeps no kinds in its folders
+        type = ::fstatat(folderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+               : S_ISDIR(st.st_mode)                                         ? DT_DIR
+               : S_ISREG(st.st_mode)                                         ? DT_REG
                                                                              : DT_UNKNOWN;
-    if (type != DT_DIR && type != DT_REG) {
-      ok = false;
-      break;
-    }
-    const std::string path = prefix + e->d_name;
-    ok = onItem(path, type == DT_DIR);
-    if (ok && type == DT_DIR) {
-      const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      ok = fd >= 0 && ListFolderAt(fd, path + '/', depth + 1, onItem);
+      if (type != DT_DIR && type != DT_REG) {
+        ok = false;
+        break;
+      }
+      path.resize(nFolder);
+      path.append(nFolder > 0 ? "/" : "").append(e->d_name);
+      ok = onItem(path, type == DT_DIR);
+      if (ok && type == DT_DIR) {
+        const int fd = ::openat(folderFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ok = fd >= 0 && ListFolderAt(fd, path, depth + 1, onItem);
+      }
     }
   }
-  ::closedir(dir);
+  ::close(folderFd);
+  path.resize(nFolder);
   return ok;
 }
 
@@ -298,7 +303,8 @@ bool ListFolderAt(int folderFd, const std::string& prefix, int depth,
 
 bool ListFolderTree(const std::string& posixFolder, const std::function<bool(const std::string&, bool)>& onItem) {
   const int fd = ::open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  return fd >= 0 && ListFolderAt(fd, std::string(), 0, onItem);
+  std::string path;
+  return fd >= 0 && ListFolderAt(fd, path, 0, onItem);
 }
 
 }  // namespace bfwin
