@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -49,6 +50,13 @@ BOOL IsPattern(const CString& strName) { return strName.FindOneOf("*?") >= 0; }
 
 CString WithoutBackslash(const CString& strFolder) {
   return strFolder.Right(1) == "\\" ? strFolder.Left(strFolder.GetLength() - 1) : strFolder;
+}
+
+// Looked for byte by byte, the quick way over a long listing: no byte of a character
+// of more than one (in UTF-8 or CP932) is a line break's.
+BOOL HasLineBreak(const CString& strName) {
+  const std::string_view name(static_cast<LPCTSTR>(strName), strName.GetLength());
+  return name.find_first_of("\r\n") != std::string_view::npos;
 }
 
 std::string StdString(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
@@ -255,7 +263,7 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   for (const SevenZipListing::Entry& entry : m_listing.entries) {
     if (entry.bLink) m_links.insert(std::string(static_cast<LPCTSTR>(entry.strName), entry.strName.GetLength()));
     // A name the program prints over more than one line cannot be followed.
-    if (entry.strName.FindOneOf("\r\n") >= 0) m_bMayFollow = FALSE;
+    if (HasLineBreak(entry.strName)) m_bMayFollow = FALSE;
   }
   const int nListed = static_cast<int>(m_listing.entries.size());
   if (!m_bSelectedRun) {
@@ -630,24 +638,31 @@ void CUn7z::PlanWholeFolders() {
     // program put it, under a name the destination can hold.
     const CString strOnDisk = EntryPathOnDisk(strTarget);
     std::string strPosix;
-    if (RefusalOf(static_cast<int>(k)) != kNotRefused || m_repeated.count(KeyOf(entry)) ||
+    if (RefusalOf(static_cast<int>(k)) != kNotRefused || (!m_repeated.empty() && m_repeated.count(KeyOf(entry))) ||
         bfwin::HasControlCharacter(static_cast<LPCTSTR>(strTarget)) ||
         !FitsSystemLimits(m_strBase + strOnDisk + (entry.bFolder ? "\\" : "")) ||
         !bfwin::WinToPosix(m_strWork + strOnDisk, &strPosix) || strPosix.compare(0, strWorkPosix.size(), strWorkPosix) != 0) {
       refuse(top);
       continue;
     }
-    WholeFolder& folder = m_wholeFolders[top];
-    folder.strName = strTop;
+    const auto made = m_wholeFolders.try_emplace(top);
+    WholeFolder& folder = made.first->second;
+    if (made.second) {
+      folder.strName = strTop;
+      folder.expected.try_emplace(std::string(), true);
+    }
     // The entry and the folders it lies in, which the program makes, listed or not,
     // by their paths below the top folder; a name that is a file's and a folder's
-    // both cannot be told apart.
+    // both cannot be told apart. A folder met before came with those around it.
     const size_t nBelow = strPosix.find('/', strWorkPosix.size());
     const std::string path = nBelow == std::string::npos ? std::string() : strPosix.substr(nBelow + 1);
-    BOOL bAgrees = folder.expected.emplace(std::string(), true).first->second &&
-                   folder.expected.emplace(path, entry.bFolder != FALSE).first->second == (entry.bFolder != FALSE);
-    for (size_t nLevel = path.find('/'); bAgrees && nLevel != std::string::npos; nLevel = path.find('/', nLevel + 1))
-      bAgrees = folder.expected.emplace(path.substr(0, nLevel), true).first->second;
+    BOOL bAgrees = folder.expected.try_emplace(path, entry.bFolder != FALSE).first->second == (entry.bFolder != FALSE);
+    for (size_t nLevel = path.rfind('/'); bAgrees && nLevel != std::string::npos;
+         nLevel = nLevel > 0 ? path.rfind('/', nLevel - 1) : std::string::npos) {
+      const auto level = folder.expected.try_emplace(path.substr(0, nLevel), true);
+      bAgrees = level.first->second;
+      if (!level.second) break;
+    }
     if (!bAgrees) refuse(top);
   }
 }
