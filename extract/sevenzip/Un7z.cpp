@@ -287,6 +287,7 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_bRestarted = FALSE;
   m_nProgram = kNotRun;
   m_wholeFolders.clear();
+  m_pWhole = NULL;
   m_movedWhileRunning.clear();
   m_nTaken = 0;
   m_nUnsafeBefore = m_nUnsafe;
@@ -334,12 +335,13 @@ BOOL CUn7z::NextEntry() {
   FreeEmptiedFolders(m_nNext);
   const WalkItem& item = m_walk[m_nNext++];
   m_entry = ReaderEntry();
+  m_pWhole = NULL;
   if (item.nListed < 0) {
     m_entry.strName = item.strSelected;
     return TRUE;
   }
-  WholeFolder* pWhole = WholeFolderOf(item.nListed);
-  if (pWhole && pWhole->nState == WholeFolder::kWaiting) PlaceWholeFolder(*pWhole);
+  m_pWhole = WholeFolderOf(item.nListed);
+  if (m_pWhole && m_pWhole->nState == WholeFolder::kWaiting) PlaceWholeFolder(*m_pWhole);
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
   m_entry.strName = listed.strName;
   m_entry.nKind = listed.bLink ? ReaderEntry::kLink : listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
@@ -349,7 +351,7 @@ BOOL CUn7z::NextEntry() {
   // after the program set it. A file keeps its own time as it moves.
   if (listed.bFolder && m_nProgram == kRunning && !WaitUntilFinished(item.nListed)) FinishProgram();
   // One moved in whole keeps the time the program gave it: nothing left it since.
-  if (listed.bFolder && listed.bHasTime && !(pWhole && pWhole->nState == WholeFolder::kPlaced)) {
+  if (listed.bFolder && listed.bHasTime && !IsPlacedWhole()) {
     m_entry.bHasTime = TRUE;
     m_entry.ftTime = ProgramTimeToFileTime(listed.ftLocal);
   }
@@ -388,6 +390,11 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   }
   // The program's failure was told.
   if (m_nProgram != kExtracted && m_nProgram != kRunning) return kPassOver;
+  // Each entry of a folder moved in whole passed this look as the move was planned.
+  if (IsPlacedWhole()) {
+    ++m_nTaken;
+    return kAdmit;
+  }
   switch (RefusalOf(item.nListed)) {
     case kRefusedLink:
       AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
@@ -415,8 +422,7 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
 CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   if (IsStopped()) return kDataStopped;
   if (m_strWork.IsEmpty()) return kDataDamaged;
-  const WholeFolder* pWhole = WholeFolderOf(m_walk[m_nNext - 1].nListed);
-  if (pWhole && pWhole->nState == WholeFolder::kPlaced) {
+  if (IsPlacedWhole()) {
     m_output.TakePlaced();
     return kDataWritten;
   }
@@ -612,6 +618,7 @@ void CUn7z::PlanTheWalk() {
 
 void CUn7z::PlanWholeFolders() {
   m_wholeFolders.clear();
+  m_pWhole = NULL;
   // A selected-entry run takes part of a folder; from another volume each file is
   // copied anyway.
   std::string strWorkPosix;

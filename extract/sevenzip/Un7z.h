@@ -118,6 +118,8 @@ private:
   // The top folder the listed entry lies in (or is), for a whole-archive run; NULL
   // for none.
   WholeFolder* WholeFolderOf(int nListed);
+  // Whether the current step's entry came in with its top folder.
+  BOOL IsPlacedWhole() const { return m_pWhole && m_pWhole->nState == WholeFolder::kPlaced; }
   // The top folders whose every entry the walk takes as it stands (m_wholeFolders).
   void PlanWholeFolders();
   // Moves the folder in whole once the program has ended well, where the work folder
@@ -150,4 +152,5 @@ private:
   struct FolderRemoval;  // the work folder's emptied folders, going while the walk goes on
   std::unique_ptr<FolderRemoval> m_pRemoval;
   std::unordered_map<std::string, WholeFolder> m_wholeFolders;  // by the top folder's listed name
+  WholeFolder* m_pWhole = NULL;  // the current step's top folder, where it may come whole
 };
