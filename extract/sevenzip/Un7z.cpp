@@ -697,14 +697,34 @@ void CUn7z::PlaceWholeFolder(WholeFolder& folder) {
 BOOL CUn7z::HoldsListedAlone(const WholeFolder& folder) const {
   std::string strTopPosix;
   if (!bfwin::WinToPosix(m_strWork + EntryPathOnDisk(folder.strName), &strTopPosix)) return FALSE;
-  size_t nFound = 0;
-  const BOOL bListed = bfwin::ListFolderTree(strTopPosix, [&](const std::string& path, bool bFolder) {
-    const auto found = folder.expected.find(path);
-    ++nFound;
-    return found != folder.expected.end() && found->second == bFolder;
-  });
-  // The folder itself is not among what it holds.
-  return bListed && nFound + 1 == folder.expected.size();
+  // Each folder the listing puts there is read alone: an item it holds that is no
+  // listed one, a folder among them, fails the look. The readings wait on the file
+  // system, and 7zz has left both processors free: half of them go on a thread.
+  std::vector<const std::string*> folders;
+  for (const auto& item : folder.expected)
+    if (item.second) folders.push_back(&item.first);
+  const auto readHalf = [&](size_t nFirst, size_t& nFound) {
+    std::string path;
+    for (size_t i = nFirst; i < folders.size(); i += 2) {
+      const std::string& below = *folders[i];
+      const BOOL bListed = bfwin::ListFolder(below.empty() ? strTopPosix : strTopPosix + '/' + below,
+                                             [&](const char* pszName, bool bFolder) {
+                                               path.assign(below).append(below.empty() ? "" : "/").append(pszName);
+                                               const auto found = folder.expected.find(path);
+                                               ++nFound;
+                                               return found != folder.expected.end() && found->second == bFolder;
+                                             });
+      if (!bListed) return FALSE;
+    }
+    return TRUE;
+  };
+  size_t nFoundThere = 0, nFoundHere = 0;
+  BOOL bThere = FALSE;
+  std::thread other([&] { bThere = readHalf(1, nFoundThere); });
+  const BOOL bHere = readHalf(0, nFoundHere);
+  other.join();
+  // The folder itself is not among what they hold.
+  return bHere && bThere && nFoundHere + nFoundThere + 1 == folder.expected.size();
 }
 
 BOOL CUn7z::ExtractIntoWorkFolder() {

@@ -250,22 +250,15 @@ BOOL FindClose(HANDLE hFindFile) {
   return CloseKHandle(hFindFile);
 }
 
-namespace bfwin {
-namespace {
-
-// Deeper than any tree a file system lets a path name.
-const int kMaxTreeDepth = 4096;
-
-// The folder's entries are read in large pieces straight from the system, with no
-// stream around the descriptor (which would look at it twice more); path holds the
-// folder's path below the listed one, and each item's for the moment.
-bool ListFolderAt(int folderFd, std::string& path, int depth,
-                  const std::function<bool(const std::string&, bool)>& onItem) {
+bool bfwin::ListFolder(const std::string& posixFolder, const std::function<bool(const char*, bool)>& onItem) {
+  const int fd = ::open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Read in large pieces straight from the system, with no stream around the
+  // descriptor, which would look at it twice more.
   std::vector<char> buffer(32 * 1024);
-  bool ok = depth < kMaxTreeDepth;
-  const size_t nFolder = path.size();
+  bool ok = true;
   while (ok) {
-    const ssize_t nRead = ::getdents64(folderFd, buffer.data(), buffer.size());
+    const ssize_t nRead = ::getdents64(fd, buffer.data(), buffer.size());
     if (nRead <= 0) {
       ok = nRead == 0;
       break;
@@ -277,34 +270,13 @@ bool ListFolderAt(int folderFd, std::string& path, int depth,
       unsigned char type = e->d_type;
       struct stat st;
       if (type == DT_UNKNOWN)  // a file system that keeps no kinds in its folders
-        type = ::fstatat(folderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
-               : S_ISDIR(st.st_mode)                                         ? DT_DIR
-               : S_ISREG(st.st_mode)                                         ? DT_REG
-                                                                             : DT_UNKNOWN;
-      if (type != DT_DIR && type != DT_REG) {
-        ok = false;
-        break;
-      }
-      path.resize(nFolder);
-      path.append(nFolder > 0 ? "/" : "").append(e->d_name);
-      ok = onItem(path, type == DT_DIR);
-      if (ok && type == DT_DIR) {
-        const int fd = ::openat(folderFd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ok = fd >= 0 && ListFolderAt(fd, path, depth + 1, onItem);
-      }
+        type = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+               : S_ISDIR(st.st_mode)                                   ? DT_DIR
+               : S_ISREG(st.st_mode)                                   ? DT_REG
+                                                                       : DT_UNKNOWN;
+      ok = (type == DT_DIR || type == DT_REG) && onItem(e->d_name, type == DT_DIR);
     }
   }
-  ::close(folderFd);
-  path.resize(nFolder);
+  ::close(fd);
   return ok;
 }
-
-}  // namespace
-
-bool ListFolderTree(const std::string& posixFolder, const std::function<bool(const std::string&, bool)>& onItem) {
-  const int fd = ::open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  std::string path;
-  return fd >= 0 && ListFolderAt(fd, path, 0, onItem);
-}
-
-}  // namespace bfwin

@@ -264,12 +264,11 @@ BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails);
 // process could have swapped for a link in between. Windows has no such call.
 BOOL CopyFileToHandle(LPCSTR lpExistingFileName, HANDLE hFile);
 
-// Hands onItem each file and folder below the folder posixFolder (a POSIX path), a
-// folder before what it holds, by its POSIX path below it and whether it is a
-// folder. Nothing is followed, and each kind comes with its folder's reading, with
-// no look at each item. FALSE, at once, where an item is neither a plain file nor a
-// folder (a link, a device), a folder cannot be read or onItem returns false.
-// Windows has no such call.
-bool ListFolderTree(const std::string& posixFolder, const std::function<bool(const std::string&, bool)>& onItem);
+// Hands onItem each file and folder in the folder posixFolder (a POSIX path) by its
+// name and whether it is a folder, each kind coming with the folder's reading, with
+// no look at each item. FALSE, at once, where the folder is a link or cannot be read,
+// an item is neither a plain file nor a folder (a link, a device) or onItem returns
+// false. Windows has no such call.
+bool ListFolder(const std::string& posixFolder, const std::function<bool(const char*, bool)>& onItem);
 
 }  // namespace bfwin
