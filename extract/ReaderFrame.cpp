@@ -382,11 +382,14 @@ const size_t kRememberedFolders = 4096;
 CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder, const CString& strPath) {
   const CString strFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
   const std::string key(strFolder);
-  if (IsAdopted(key)) return kReady;
   bool bKnownMade = false;
   if (Recall(key, bKnownMade)) {
     if (bKnownMade) return kReady;
     return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
+  }
+  if (IsAdopted(key)) {
+    Remember(key, true);
+    return kReady;
   }
   // Where each level of the folder ends, from the output folder's own end inwards.
   std::vector<int> ends;
