@@ -102,12 +102,14 @@ struct CUn7z::ProgramRun {
   BOOL bEnded = FALSE;
   int nExit = -1;
   std::string strPartial;  // the reading thread's unfinished line
+  bool bFollowing = true;
   std::thread thread;
 
   void Seen(const char* p, size_t n) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!bFollowing) return;
     strPartial.append(p, n);
     size_t nStart = 0;
-    std::lock_guard<std::mutex> hold(lock);
     for (size_t nEnd; (nEnd = strPartial.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1) {
       size_t nLength = nEnd - nStart;
       if (nLength > 0 && strPartial[nStart + nLength - 1] == '\r') --nLength;
@@ -115,6 +117,14 @@ struct CUn7z::ProgramRun {
     }
     strPartial.erase(0, nStart);
     changed.notify_all();
+  }
+
+  // Once the walk waits for the program's end alone, the lines are of no more use.
+  void StopFollowing() {
+    std::lock_guard<std::mutex> hold(lock);
+    bFollowing = false;
+    lineOf = std::unordered_map<std::string, size_t>();
+    strPartial = std::string();
   }
 };
 
@@ -614,6 +624,9 @@ void CUn7z::PlanTheWalk() {
   }
   PlanEmptiedFolders();
   PlanWholeFolders();
+  // A first step into a folder that may come whole waits for the program's end, and
+  // no step waits after that.
+  if (m_pRun && m_nNext < m_walk.size() && WholeFolderOf(m_walk[m_nNext].nListed)) m_pRun->StopFollowing();
 }
 
 void CUn7z::PlanWholeFolders() {
