@@ -2,7 +2,9 @@
 // the 7z program. The program's technical listing gives the entries; the program
 // extracts them into a private work folder of the run's, on the destination's file
 // system, and the data step moves each file from there into the destination through
-// the run's checks, so that nothing the program writes passes a link on the way.
+// the run's checks, so that nothing the program writes passes a link on the way; a
+// top folder not yet at the destination comes whole, once a look at all it holds
+// finds nothing but the plain files and folders the listing names.
 // Link entries are never made. An encrypted archive's password is asked with the
 // readers' prompt and handed to the program on its standard input, never on its
 // command line, where other users could read it.

@@ -543,6 +543,22 @@ TEST_F(SevenZipReaderPeerTest, AFolderHoldingWhatTheListingLacksIsNotMovedInWhol
   EXPECT_TRUE(m_script.MessageBoxes().empty());
 }
 
+// A folder is moved in whole only once 7zz has ended well: a 7zz that fails at its
+// end leaves nothing of it in the destination.
+TEST_F(SevenZipReaderPeerTest, AFolderIsNotMovedInWholeAfterTheProgramFails) {
+  const std::string standIn = m_dir.PosixPath("failing-7zz");
+  bftest::WriteFileBytes(standIn, "#!/bin/sh\n7zz \"$@\"\nstatus=$?\n[ \"$1\" = x ] && exit 2\nexit $status\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  bftest::JobSettings settings;
+  Prepare(settings);
+  settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
+  CUn7z reader;
+  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
+  EXPECT_EQ(std::string(reader.GetResultFolder()), "");
+  EXPECT_EQ(m_script.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("out")));
+}
+
 // A link the archive holds is not made: 7zz would make it as a link, which could
 // lead later entries out of the destination.
 TEST_F(SevenZipReaderPeerTest, LinksTheArchiveHoldsAreNotMade) {
