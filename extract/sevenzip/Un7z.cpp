@@ -548,11 +548,11 @@ void CUn7z::RemoveWorkFolder() {
   m_strWork = m_strWorkParent = "";
 }
 
-void CUn7z::PlanEmptiedFolders() {
-  m_pRemoval.reset(new FolderRemoval);
+void CUn7z::PlanEmptiedFolders(const WholeFolder* pOnly) {
+  if (!pOnly) m_pRemoval.reset(new FolderRemoval);
   // A folder is removed by its path, which a link of the archive's could lead
   // elsewhere: where the archive holds one, the whole walk below does the work.
-  if (m_strWork.IsEmpty() || !m_links.empty()) return;
+  if (m_strWork.IsEmpty() || !m_links.empty() || !m_pRemoval) return;
   // The folders the listing names, which the moves empty: no look into them and no
   // look at each, where a walk of the work folder would open, read and look at every
   // one. A whole-archive run walks the listing in its order, as the program extracts
@@ -568,6 +568,7 @@ void CUn7z::PlanEmptiedFolders() {
   };
   const std::vector<SevenZipListing::Entry>& entries = m_listing.entries;
   for (size_t k = 0; k < entries.size(); ++k) {
+    if (WholeFolderOf(static_cast<int>(k)) != pOnly) continue;
     const CString strName = WithoutDotSlash(entries[k].strName);
     if (strName.IsEmpty() || !IsSafeEntryPath(strName)) continue;
     const size_t nStep = m_bSelectedRun ? kWholeWalk : k;
@@ -576,12 +577,15 @@ void CUn7z::PlanEmptiedFolders() {
       pass(name.substr(0, nLevel), nStep);
     if (entries[k].bFolder) pass(name, nStep);
   }
-  std::vector<std::pair<size_t, std::string>>& plan = m_pRemoval->plan;
-  plan.reserve(folders.size());
+  FolderRemoval* pRemoval = m_pRemoval.get();
+  std::vector<std::pair<size_t, std::string>>& plan = pRemoval->plan;
+  plan.reserve(plan.size() + folders.size());
   for (const std::string& name : folders)
     plan.emplace_back(lastStep[name], strWork + std::string(EntryPathOnDisk(CString(name.c_str()))));
-  // A folder's last step is never before those of the folders in it.
-  std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) {
+  // A folder's last step is never before those of the folders in it. A folder that
+  // did not come whole is planned as the walk comes to it, when none of its steps
+  // has passed.
+  std::stable_sort(plan.begin() + pRemoval->nFreed, plan.end(), [](const auto& a, const auto& b) {
     const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '\\'); };
     return a.first != b.first ? a.first < b.first : depth(a.second) > depth(b.second);
   });
@@ -622,8 +626,8 @@ void CUn7z::PlanTheWalk() {
     std::string key = KeyOf(entry);
     if (!seen.insert(key).second) m_repeated.insert(std::move(key));
   }
-  PlanEmptiedFolders();
   PlanWholeFolders();
+  PlanEmptiedFolders();
   // A first step into a folder that may come whole waits for the program's end, and
   // no step waits after that.
   if (m_pRun && m_nNext < m_walk.size() && WholeFolderOf(m_walk[m_nNext].nListed)) m_pRun->StopFollowing();
@@ -691,19 +695,10 @@ void CUn7z::PlaceWholeFolder(WholeFolder& folder) {
   folder.nState = WholeFolder::kByFile;
   // What the program finished alone is looked at; where it failed, nothing is moved in.
   const CString strFrom = m_strWork + EntryPathOnDisk(folder.strName);
-  if (FinishProgram() && !IsStopped() && HoldsListedAlone(folder) && TakeFolder(strFrom, folder.strName)) {
+  if (FinishProgram() && !IsStopped() && HoldsListedAlone(folder) && TakeFolder(strFrom, folder.strName))
     folder.nState = WholeFolder::kPlaced;
-    // Its folders are gone from the work folder: none is left to remove there.
-    if (m_pRemoval) {
-      const std::string strGone = StdString(strFrom);
-      const auto below = [&strGone](const std::pair<size_t, std::string>& planned) {
-        return planned.second.compare(0, strGone.size(), strGone) == 0 &&
-               (planned.second.size() == strGone.size() || planned.second[strGone.size()] == '\\');
-      };
-      std::vector<std::pair<size_t, std::string>>& plan = m_pRemoval->plan;
-      plan.erase(std::remove_if(plan.begin() + m_pRemoval->nFreed, plan.end(), below), plan.end());
-    }
-  }
+  else
+    PlanEmptiedFolders(&folder);
   folder.expected = std::unordered_map<std::string, bool>();
 }
 

@@ -93,13 +93,15 @@ private:
   CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();
   void RemoveWorkFolder();
+  struct WholeFolder;
   // What the walk needs of the listing beyond what the program is given, worked out
   // once the program has started, while it extracts: the names it cannot follow, the
   // folders to remove, the folders to move in whole.
   void PlanTheWalk();
   // The work folder's folders that the listing names, each with the walk's step after
-  // which nothing of it is left to move out, for FreeEmptiedFolders.
-  void PlanEmptiedFolders();
+  // which nothing of it is left to move out, for FreeEmptiedFolders: those of pOnly
+  // alone, or those of no folder that may come whole.
+  void PlanEmptiedFolders(const WholeFolder* pOnly = NULL);
   // Hands the folders emptied before the walk's step nStep (all of them for
   // kWholeWalk) to the thread that removes them.
   void FreeEmptiedFolders(size_t nStep);
