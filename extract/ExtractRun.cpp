@@ -343,6 +343,15 @@ ULONGLONG CExtractRun::SumSelectedSizes(const CString* pEntryNames, int nEntryCo
   return nSum;
 }
 
+BOOL CExtractRun::TakeFolder(const CString& strSource, const CString& strTarget) {
+  const CString strPath = m_strBase + EntryPathOnDisk(strTarget);
+  if (strTarget.IsEmpty() || !IsSafeEntryPath(strTarget) || !FitsSystemLimits(strPath + "\\") ||
+      m_folders.Prepare(m_strOutputFolder, strPath) != CCheckedFolders::kReady || !::MoveFileEx(strSource, strPath, 0))
+    return FALSE;
+  m_folders.Adopt(strPath + "\\");
+  return TRUE;
+}
+
 void CExtractRun::SetFolderTimes() {
   m_folderTimes.ForEach([this](const char* pRecord) {
     const ULONGLONG nTime = std::strtoull(std::string(pRecord, 16).c_str(), NULL, 16);

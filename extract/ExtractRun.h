@@ -204,6 +204,13 @@ protected:
   // Removes the folders the run made that are empty again (after a format took back
   // the files it had put in them).
   void RemoveMadeFolders() { m_folders.RemoveMadeFolders(); }
+  // Moves in whole a folder made elsewhere on the destination's volume (strSource,
+  // without its '\\') as the entry folder strTarget (TargetOf's form): by one rename,
+  // which fails where anything stands at its name, after the run's checks of the
+  // folders around it. The format must have looked at everything it holds: whatever
+  // lies in it is the run's own from then on, each entry in it ready to be taken
+  // with TakePlaced. FALSE where it was not moved.
+  BOOL TakeFolder(const CString& strSource, const CString& strTarget);
 
   // Opens the archive file into m_input; FALSE, after the message, when it cannot be
   // opened or is nLimit bytes or longer.

@@ -387,6 +387,10 @@ CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder,
     if (bKnownMade) return kReady;
     return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
   }
+  if (IsAdopted(key)) {
+    Remember(key, true);
+    return kReady;
+  }
   // Where each level of the folder ends, from the output folder's own end inwards.
   std::vector<int> ends;
   const int nOutput = strOutputFolder.GetLength();
@@ -441,10 +445,20 @@ bool CCheckedFolders::MakeLevels(const CString& strOutputFolder, const std::vect
 
 bool CCheckedFolders::IsKnownMade(const CString& strFolder) const {
   const std::string key(strFolder);
+  if (IsAdopted(key)) return true;
   const auto recent = m_recent.find(key);
   if (recent != m_recent.end()) return recent->second;
   const auto older = m_older.find(key);
   return older != m_older.end() && older->second;
+}
+
+void CCheckedFolders::Adopt(const CString& strFolder) { m_adopted.insert(std::string(strFolder)); }
+
+bool CCheckedFolders::IsAdopted(const std::string& key) const {
+  if (m_adopted.empty()) return false;
+  for (size_t nLevel = key.find('\\'); nLevel != std::string::npos; nLevel = key.find('\\', nLevel + 1))
+    if (m_adopted.count(key.substr(0, nLevel + 1))) return true;
+  return false;
 }
 
 bool CCheckedFolders::Recall(const std::string& key, bool& bMade) {
@@ -480,6 +494,7 @@ void CCheckedFolders::NoteMadeLevel(const CString& strOutputFolder, const CStrin
 void CCheckedFolders::Clear() {
   m_recent.clear();
   m_older.clear();
+  m_adopted.clear();
 }
 
 void CCheckedFolders::RemoveMadeFolders() {

@@ -90,6 +90,9 @@ public:
   // bOtherVolume, from another volume); the output ends as a written one does, the
   // file keeping the times it has.
   BOOL TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume);
+  // The file already stands at the name, moved in with the folder around it (see
+  // CExtractRun::TakeFolder): the output ends as a taken one.
+  void TakePlaced() { m_bTaken = m_bTaking; }
   BOOL IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
 
 private:
@@ -243,6 +246,10 @@ public:
   // Whether the folder strFolder (ending with '\\') is one the run made and still
   // remembers: nothing but the run's own stands in it.
   bool IsKnownMade(const CString& strFolder) const;
+  // Takes strFolder (ending with '\\'), which the run moved in whole after a look at
+  // all it holds, and every folder in it as the run's own: they are ready without a
+  // look, as folders it made are.
+  void Adopt(const CString& strFolder);
   void Clear();
   // Removes the folders Prepare made that are still empty, innermost first, and
   // forgets them; Clear keeps them. A run forgets them as soon as it has made
@@ -256,6 +263,8 @@ public:
 private:
   // Whether key's folder was met lately, and then whether the run made it.
   bool Recall(const std::string& key, bool& bMade);
+  // Whether key's folder is or lies in one the run adopted.
+  bool IsAdopted(const std::string& key) const;
   void Remember(const std::string& key, bool bMade);
   void NoteMadeLevel(const CString& strOutputFolder, const CString& strLevel);
   // Makes each level, outermost first, noting those it made; one that stands must be
@@ -265,6 +274,7 @@ private:
   // Whether each folder met lately was made by the run (or existed when the run
   // first came by), in two generations: the older one goes when the newer fills.
   std::unordered_map<std::string, bool> m_recent, m_older;
+  std::unordered_set<std::string> m_adopted;
   // Every level made since the run last forgot them, outermost first: below the
   // first output folder a run gives (held once, in m_strMadeRoot) after a '\1',
   // elsewhere whole after a '\2'.

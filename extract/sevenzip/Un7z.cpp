@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -15,6 +16,8 @@
 #include "../ArchiveLister.h"
 #include "ExternalArchiver.h"
 #include "Files.h"
+#include "PathNames.h"
+#include "win/controlchars.h"
 #include "win/paths.h"
 #include "UiText.h"
 #include "resource.h"
@@ -47,6 +50,22 @@ BOOL IsPattern(const CString& strName) { return strName.FindOneOf("*?") >= 0; }
 
 CString WithoutBackslash(const CString& strFolder) {
   return strFolder.Right(1) == "\\" ? strFolder.Left(strFolder.GetLength() - 1) : strFolder;
+}
+
+// Looked for byte by byte, the quick way over a long listing: no byte of a character
+// of more than one (in UTF-8 or CP932) is a line break's.
+BOOL HasLineBreak(const CString& strName) {
+  const std::string_view name(static_cast<LPCTSTR>(strName), strName.GetLength());
+  return name.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string StdString(const CString& str) { return std::string(static_cast<LPCTSTR>(str), str.GetLength()); }
+
+// The folder of the archive's top level that an entry's name (without a leading "./")
+// lies in or names; "" for a file of the top level.
+CString TopFolderName(const CString& strTarget, BOOL bFolder) {
+  const int nSeparator = strTarget.Find('\\');
+  return nSeparator >= 0 ? strTarget.Left(nSeparator) : bFolder ? strTarget : CString();
 }
 
 // What the program's line names a listed entry by; a folder's ends with its separator.
@@ -83,12 +102,14 @@ struct CUn7z::ProgramRun {
   BOOL bEnded = FALSE;
   int nExit = -1;
   std::string strPartial;  // the reading thread's unfinished line
+  bool bFollowing = true;
   std::thread thread;
 
   void Seen(const char* p, size_t n) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!bFollowing) return;
     strPartial.append(p, n);
     size_t nStart = 0;
-    std::lock_guard<std::mutex> hold(lock);
     for (size_t nEnd; (nEnd = strPartial.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1) {
       size_t nLength = nEnd - nStart;
       if (nLength > 0 && strPartial[nStart + nLength - 1] == '\r') --nLength;
@@ -96,6 +117,14 @@ struct CUn7z::ProgramRun {
     }
     strPartial.erase(0, nStart);
     changed.notify_all();
+  }
+
+  // Once the walk waits for the program's end alone, the lines are of no more use.
+  void StopFollowing() {
+    std::lock_guard<std::mutex> hold(lock);
+    bFollowing = false;
+    lineOf = std::unordered_map<std::string, size_t>();
+    strPartial = std::string();
   }
 };
 
@@ -241,14 +270,10 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_links.clear();
   m_repeated.clear();
   m_bMayFollow = TRUE;
-  std::unordered_set<std::string> seen;
   for (const SevenZipListing::Entry& entry : m_listing.entries) {
     if (entry.bLink) m_links.insert(std::string(static_cast<LPCTSTR>(entry.strName), entry.strName.GetLength()));
     // A name the program prints over more than one line cannot be followed.
-    if (entry.strName.FindOneOf("\r\n") >= 0) m_bMayFollow = FALSE;
-    // Nor one that two entries share: which of them a line means is not told.
-    std::string key = KeyOf(entry);
-    if (!seen.insert(key).second) m_repeated.insert(std::move(key));
+    if (HasLineBreak(entry.strName)) m_bMayFollow = FALSE;
   }
   const int nListed = static_cast<int>(m_listing.entries.size());
   if (!m_bSelectedRun) {
@@ -271,6 +296,8 @@ BOOL CUn7z::OpenArchive(const CString& strPath) {
   m_nNext = 0;
   m_bRestarted = FALSE;
   m_nProgram = kNotRun;
+  m_wholeFolders.clear();
+  m_pWhole = NULL;
   m_movedWhileRunning.clear();
   m_nTaken = 0;
   m_nUnsafeBefore = m_nUnsafe;
@@ -318,10 +345,13 @@ BOOL CUn7z::NextEntry() {
   FreeEmptiedFolders(m_nNext);
   const WalkItem& item = m_walk[m_nNext++];
   m_entry = ReaderEntry();
+  m_pWhole = NULL;
   if (item.nListed < 0) {
     m_entry.strName = item.strSelected;
     return TRUE;
   }
+  m_pWhole = WholeFolderOf(item.nListed);
+  if (m_pWhole && m_pWhole->nState == WholeFolder::kWaiting) PlaceWholeFolder(*m_pWhole);
   const SevenZipListing::Entry& listed = m_listing.entries[item.nListed];
   m_entry.strName = listed.strName;
   m_entry.nKind = listed.bLink ? ReaderEntry::kLink : listed.bFolder ? ReaderEntry::kFolder : ReaderEntry::kFile;
@@ -330,7 +360,8 @@ BOOL CUn7z::NextEntry() {
   // files in: the work folder's copy has lost it by then, to the files moved out of it
   // after the program set it. A file keeps its own time as it moves.
   if (listed.bFolder && m_nProgram == kRunning && !WaitUntilFinished(item.nListed)) FinishProgram();
-  if (listed.bFolder && listed.bHasTime) {
+  // One moved in whole keeps the time the program gave it: nothing left it since.
+  if (listed.bFolder && listed.bHasTime && !IsPlacedWhole()) {
     m_entry.bHasTime = TRUE;
     m_entry.ftTime = ProgramTimeToFileTime(listed.ftLocal);
   }
@@ -369,6 +400,11 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
   }
   // The program's failure was told.
   if (m_nProgram != kExtracted && m_nProgram != kRunning) return kPassOver;
+  // Each entry of a folder moved in whole passed this look as the move was planned.
+  if (IsPlacedWhole()) {
+    ++m_nTaken;
+    return kAdmit;
+  }
   switch (RefusalOf(item.nListed)) {
     case kRefusedLink:
       AppendErrorLog(UiText(kLogLinkNotMade) + m_entry.strName + "\r\n");
@@ -396,6 +432,10 @@ CExtractRun::Admission CUn7z::AdmitEntry(const CString&) {
 CExtractRun::DataResult CUn7z::ReadData(const CString&) {
   if (IsStopped()) return kDataStopped;
   if (m_strWork.IsEmpty()) return kDataDamaged;
+  if (IsPlacedWhole()) {
+    m_output.TakePlaced();
+    return kDataWritten;
+  }
   // Where the program failed, nothing of it is written.
   if (m_nProgram == kRunning && !WaitUntilFinished(m_walk[m_nNext - 1].nListed) && !FinishProgram())
     return kDataDropped;
@@ -508,11 +548,11 @@ void CUn7z::RemoveWorkFolder() {
   m_strWork = m_strWorkParent = "";
 }
 
-void CUn7z::PlanEmptiedFolders() {
-  m_pRemoval.reset(new FolderRemoval);
+void CUn7z::PlanEmptiedFolders(const WholeFolder* pOnly) {
+  if (!pOnly) m_pRemoval.reset(new FolderRemoval);
   // A folder is removed by its path, which a link of the archive's could lead
   // elsewhere: where the archive holds one, the whole walk below does the work.
-  if (m_strWork.IsEmpty() || !m_links.empty()) return;
+  if (m_strWork.IsEmpty() || !m_links.empty() || !m_pRemoval) return;
   // The folders the listing names, which the moves empty: no look into them and no
   // look at each, where a walk of the work folder would open, read and look at every
   // one. A whole-archive run walks the listing in its order, as the program extracts
@@ -528,6 +568,7 @@ void CUn7z::PlanEmptiedFolders() {
   };
   const std::vector<SevenZipListing::Entry>& entries = m_listing.entries;
   for (size_t k = 0; k < entries.size(); ++k) {
+    if (WholeFolderOf(static_cast<int>(k)) != pOnly) continue;
     const CString strName = WithoutDotSlash(entries[k].strName);
     if (strName.IsEmpty() || !IsSafeEntryPath(strName)) continue;
     const size_t nStep = m_bSelectedRun ? kWholeWalk : k;
@@ -536,12 +577,15 @@ void CUn7z::PlanEmptiedFolders() {
       pass(name.substr(0, nLevel), nStep);
     if (entries[k].bFolder) pass(name, nStep);
   }
-  std::vector<std::pair<size_t, std::string>>& plan = m_pRemoval->plan;
-  plan.reserve(folders.size());
+  FolderRemoval* pRemoval = m_pRemoval.get();
+  std::vector<std::pair<size_t, std::string>>& plan = pRemoval->plan;
+  plan.reserve(plan.size() + folders.size());
   for (const std::string& name : folders)
     plan.emplace_back(lastStep[name], strWork + std::string(EntryPathOnDisk(CString(name.c_str()))));
-  // A folder's last step is never before those of the folders in it.
-  std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) {
+  // A folder's last step is never before those of the folders in it. A folder that
+  // did not come whole is planned as the walk comes to it, when none of its steps
+  // has passed.
+  std::stable_sort(plan.begin() + pRemoval->nFreed, plan.end(), [](const auto& a, const auto& b) {
     const auto depth = [](const std::string& s) { return std::count(s.begin(), s.end(), '\\'); };
     return a.first != b.first ? a.first < b.first : depth(a.second) > depth(b.second);
   });
@@ -565,6 +609,130 @@ void CUn7z::FreeEmptiedFolders(size_t nStep) {
   }
   pRemoval->changed.notify_one();
   if (!pRemoval->thread.joinable()) pRemoval->thread = std::thread([pRemoval] { pRemoval->Remove(); });
+}
+
+CUn7z::WholeFolder* CUn7z::WholeFolderOf(int nListed) {
+  if (m_wholeFolders.empty() || nListed < 0) return NULL;
+  const SevenZipListing::Entry& entry = m_listing.entries[nListed];
+  const auto it = m_wholeFolders.find(StdString(TopFolderName(WithoutDotSlash(entry.strName), entry.bFolder)));
+  return it == m_wholeFolders.end() ? NULL : &it->second;
+}
+
+void CUn7z::PlanTheWalk() {
+  // A name that two entries share cannot be followed: which of them a line means is
+  // not told.
+  std::unordered_set<std::string> seen;
+  for (const SevenZipListing::Entry& entry : m_listing.entries) {
+    std::string key = KeyOf(entry);
+    if (!seen.insert(key).second) m_repeated.insert(std::move(key));
+  }
+  PlanWholeFolders();
+  PlanEmptiedFolders();
+  // A first step into a folder that may come whole waits for the program's end, and
+  // no step waits after that.
+  if (m_pRun && m_nNext < m_walk.size() && WholeFolderOf(m_walk[m_nNext].nListed)) m_pRun->StopFollowing();
+}
+
+void CUn7z::PlanWholeFolders() {
+  m_wholeFolders.clear();
+  m_pWhole = NULL;
+  // A selected-entry run takes part of a folder; from another volume each file is
+  // copied anyway.
+  std::string strWorkPosix;
+  if (m_bSelectedRun || m_bOtherVolume || m_strWork.IsEmpty() ||
+      !bfwin::WinToPosix(WithoutBackslash(m_strWork), &strWorkPosix))
+    return;
+  strWorkPosix += '/';
+  std::unordered_set<std::string> refused;  // top folders the walk cannot take as they stand
+  const auto refuse = [&](const std::string& top) {
+    refused.insert(top);
+    m_wholeFolders.erase(top);
+  };
+  for (size_t k = 0; k < m_listing.entries.size(); ++k) {
+    const SevenZipListing::Entry& entry = m_listing.entries[k];
+    const CString strTarget = WithoutDotSlash(entry.strName);
+    const CString strTop = TopFolderName(strTarget, entry.bFolder);
+    // A file of the top level would stand where a folder of its name goes.
+    const std::string top = StdString(strTop.IsEmpty() ? strTarget : strTop);
+    if (strTop.IsEmpty() || refused.count(top)) {
+      refuse(top);
+      continue;
+    }
+    // Every entry must be one the walk takes as it stands, each file where the
+    // program put it, under a name the destination can hold.
+    const CString strOnDisk = EntryPathOnDisk(strTarget);
+    std::string strPosix;
+    if (RefusalOf(static_cast<int>(k)) != kNotRefused || (!m_repeated.empty() && m_repeated.count(KeyOf(entry))) ||
+        bfwin::HasControlCharacter(static_cast<LPCTSTR>(strTarget)) ||
+        !FitsSystemLimits(m_strBase + strOnDisk + (entry.bFolder ? "\\" : "")) ||
+        !bfwin::WinToPosix(m_strWork + strOnDisk, &strPosix) || strPosix.compare(0, strWorkPosix.size(), strWorkPosix) != 0) {
+      refuse(top);
+      continue;
+    }
+    const auto made = m_wholeFolders.try_emplace(top);
+    WholeFolder& folder = made.first->second;
+    if (made.second) {
+      folder.strName = strTop;
+      folder.expected.try_emplace(std::string(), true);
+    }
+    // The entry and the folders it lies in, which the program makes, listed or not,
+    // by their paths below the top folder; a name that is a file's and a folder's
+    // both cannot be told apart. A folder met before came with those around it.
+    const size_t nBelow = strPosix.find('/', strWorkPosix.size());
+    const std::string path = nBelow == std::string::npos ? std::string() : strPosix.substr(nBelow + 1);
+    BOOL bAgrees = folder.expected.try_emplace(path, entry.bFolder != FALSE).first->second == (entry.bFolder != FALSE);
+    for (size_t nLevel = path.rfind('/'); bAgrees && nLevel != std::string::npos;
+         nLevel = nLevel > 0 ? path.rfind('/', nLevel - 1) : std::string::npos) {
+      const auto level = folder.expected.try_emplace(path.substr(0, nLevel), true);
+      bAgrees = level.first->second;
+      if (!level.second) break;
+    }
+    if (!bAgrees) refuse(top);
+  }
+}
+
+void CUn7z::PlaceWholeFolder(WholeFolder& folder) {
+  folder.nState = WholeFolder::kByFile;
+  // What the program finished alone is looked at; where it failed, nothing is moved in.
+  const CString strFrom = m_strWork + EntryPathOnDisk(folder.strName);
+  if (FinishProgram() && !IsStopped() && HoldsListedAlone(folder) && TakeFolder(strFrom, folder.strName))
+    folder.nState = WholeFolder::kPlaced;
+  else
+    PlanEmptiedFolders(&folder);
+  folder.expected = std::unordered_map<std::string, bool>();
+}
+
+BOOL CUn7z::HoldsListedAlone(const WholeFolder& folder) const {
+  std::string strTopPosix;
+  if (!bfwin::WinToPosix(m_strWork + EntryPathOnDisk(folder.strName), &strTopPosix)) return FALSE;
+  // Each folder the listing puts there is read alone: an item it holds that is no
+  // listed one, a folder among them, fails the look. The readings wait on the file
+  // system, and 7zz has left both processors free: half of them go on a thread.
+  std::vector<const std::string*> folders;
+  for (const auto& item : folder.expected)
+    if (item.second) folders.push_back(&item.first);
+  const auto readHalf = [&](size_t nFirst, size_t& nFound) {
+    std::string path;
+    for (size_t i = nFirst; i < folders.size(); i += 2) {
+      const std::string& below = *folders[i];
+      const BOOL bListed = bfwin::ListFolder(below.empty() ? strTopPosix : strTopPosix + '/' + below,
+                                             [&](const char* pszName, bool bFolder) {
+                                               path.assign(below).append(below.empty() ? "" : "/").append(pszName);
+                                               const auto found = folder.expected.find(path);
+                                               ++nFound;
+                                               return found != folder.expected.end() && found->second == bFolder;
+                                             });
+      if (!bListed) return FALSE;
+    }
+    return TRUE;
+  };
+  size_t nFoundThere = 0, nFoundHere = 0;
+  BOOL bThere = FALSE;
+  std::thread other([&] { bThere = readHalf(1, nFoundThere); });
+  const BOOL bHere = readHalf(0, nFoundHere);
+  other.join();
+  // The folder itself is not among what they hold.
+  return bHere && bThere && nFoundHere + nFoundThere + 1 == folder.expected.size();
 }
 
 BOOL CUn7z::ExtractIntoWorkFolder() {
@@ -607,7 +775,6 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       m_strResultFolder = "";
       return FALSE;
     }
-    PlanEmptiedFolders();
     CStringArray args;
     ExtractArguments(m_strArchivePath, m_strWork, TRUE, m_bSelectedRun ? chosen.GetData() : NULL,
                      m_bSelectedRun ? static_cast<int>(chosen.GetSize()) : 0, args, &excluded);
@@ -615,6 +782,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       // Without a password to try, the walk moves in each file the program has finished
       // while it goes on with the next.
       StartProgram(args);
+      PlanTheWalk();
       return TRUE;
     }
     CString strOutput;
@@ -636,6 +804,7 @@ BOOL CUn7z::ExtractIntoWorkFolder() {
       m_strResultFolder = "";
       return FALSE;
     }
+    PlanTheWalk();
     m_nProgram = kExtracted;
     return TRUE;
   }

@@ -2,7 +2,9 @@
 // the 7z program. The program's technical listing gives the entries; the program
 // extracts them into a private work folder of the run's, on the destination's file
 // system, and the data step moves each file from there into the destination through
-// the run's checks, so that nothing the program writes passes a link on the way.
+// the run's checks, so that nothing the program writes passes a link on the way; a
+// top folder not yet at the destination comes whole, once a look at all it holds
+// finds nothing but the plain files and folders the listing names.
 // Link entries are never made. An encrypted archive's password is asked with the
 // readers' prompt and handed to the program on its standard input, never on its
 // command line, where other users could read it.
@@ -13,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -90,13 +93,44 @@ private:
   CString ShownArchiveName(LPCTSTR lpszPath) const;
   BOOL MakeWorkFolder();
   void RemoveWorkFolder();
+  struct WholeFolder;
+  // What the walk needs of the listing beyond what the program is given, worked out
+  // once the program has started, while it extracts: the names it cannot follow, the
+  // folders to remove, the folders to move in whole.
+  void PlanTheWalk();
   // The work folder's folders that the listing names, each with the walk's step after
-  // which nothing of it is left to move out, for FreeEmptiedFolders.
-  void PlanEmptiedFolders();
+  // which nothing of it is left to move out, for FreeEmptiedFolders: those of pOnly
+  // alone, or those of no folder that may come whole.
+  void PlanEmptiedFolders(const WholeFolder* pOnly = NULL);
   // Hands the folders emptied before the walk's step nStep (all of them for
   // kWholeWalk) to the thread that removes them.
   void FreeEmptiedFolders(size_t nStep);
   static constexpr size_t kWholeWalk = ~size_t(0);
+
+  // A folder of the archive's top level that a whole-archive run may move in at once
+  // (TakeFolder), where nothing has its name yet: file by file, each move is a look
+  // and a rename and each folder is made at the destination and removed from the
+  // work folder, where the removals wait on the disk.
+  struct WholeFolder {
+    enum State { kWaiting, kPlaced, kByFile };
+    State nState = kWaiting;
+    CString strName;  // as the listing names it, without a leading "./"
+    // By the path each file and folder in it has below it (POSIX form; "" for
+    // itself): whether it is a folder.
+    std::unordered_map<std::string, bool> expected;
+  };
+  // The top folder the listed entry lies in (or is), for a whole-archive run; NULL
+  // for none.
+  WholeFolder* WholeFolderOf(int nListed);
+  // Whether the current step's entry came in with its top folder.
+  BOOL IsPlacedWhole() const { return m_pWhole && m_pWhole->nState == WholeFolder::kPlaced; }
+  // The top folders whose every entry the walk takes as it stands (m_wholeFolders).
+  void PlanWholeFolders();
+  // Moves the folder in whole once the program has ended well, where the work folder
+  // holds nothing but the plain files and folders the listing puts in it; otherwise
+  // its files are moved one by one.
+  void PlaceWholeFolder(WholeFolder& folder);
+  BOOL HoldsListedAlone(const WholeFolder& folder) const;
 
   CString m_strProgram;
   CString m_strArchivePath;
@@ -115,10 +149,12 @@ private:
   int m_nTaken = 0;             // entries the run took up
   int m_nUnsafeBefore = 0;      // the run's unsafe count as the walk began
   std::unordered_set<std::string> m_links;  // the names of the listed link entries
-  std::unordered_set<std::string> m_repeated;  // program names that more than one entry has
+  std::unordered_set<std::string> m_repeated;  // program names that more than one entry has (PlanTheWalk)
   BOOL m_bMayFollow = TRUE;  // the program's lines tell which file it has finished
   BOOL m_bHeadersLocked = FALSE;    // the listing needed the password
   BOOL m_bWithoutPassword = FALSE;  // none was given: the encrypted entries are not extracted
   struct FolderRemoval;  // the work folder's emptied folders, going while the walk goes on
   std::unique_ptr<FolderRemoval> m_pRemoval;
+  std::unordered_map<std::string, WholeFolder> m_wholeFolders;  // by the top folder's listed name
+  WholeFolder* m_pWhole = NULL;  // the current step's top folder, where it may come whole
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,4 +248,35 @@ BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData) {
 BOOL FindClose(HANDLE hFindFile) {
   if (!LookupHandleAs<FindObject>(hFindFile)) return FALSE;
   return CloseKHandle(hFindFile);
+}
+
+bool bfwin::ListFolder(const std::string& posixFolder, const std::function<bool(const char*, bool)>& onItem) {
+  const int fd = ::open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Read in large pieces straight from the system, with no stream around the
+  // descriptor, which would look at it twice more.
+  std::vector<char> buffer(32 * 1024);
+  bool ok = true;
+  while (ok) {
+    const ssize_t nRead = ::getdents64(fd, buffer.data(), buffer.size());
+    if (nRead <= 0) {
+      ok = nRead == 0;
+      break;
+    }
+    for (ssize_t nAt = 0; ok && nAt < nRead;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer.data() + nAt);
+      nAt += e->d_reclen;
+      if (e->d_name[0] == '.' && (e->d_name[1] == 0 || (e->d_name[1] == '.' && e->d_name[2] == 0))) continue;
+      unsigned char type = e->d_type;
+      struct stat st;
+      if (type == DT_UNKNOWN)  // a file system that keeps no kinds in its folders
+        type = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+               : S_ISDIR(st.st_mode)                                   ? DT_DIR
+               : S_ISREG(st.st_mode)                                   ? DT_REG
+                                                                       : DT_UNKNOWN;
+      ok = (type == DT_DIR || type == DT_REG) && onItem(e->d_name, type == DT_DIR);
+    }
+  }
+  ::close(fd);
+  return ok;
 }

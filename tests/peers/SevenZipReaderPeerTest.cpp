@@ -61,6 +61,22 @@ protected:
     return std::string(reader.GetResultFolder());
   }
 
+  // A whole-archive run of made.7z with a shell script in 7zz's place (which runs 7zz
+  // itself as it likes), into outFolder (a POSIX path; the fixture's "out" when
+  // empty), logging into job: the result folder.
+  std::string ExtractWithStandIn(const std::string& script, CArchiveJob& job, const std::string& outFolder = "") {
+    const std::string standIn = m_dir.PosixPath("stand-in-7zz");
+    bftest::WriteFileBytes(standIn, "#!/bin/sh\n" + script);
+    fs::permissions(standIn, fs::perms::owner_all);
+    bftest::JobSettings settings;
+    Prepare(settings);
+    if (!outFolder.empty()) settings.output.strFolder = (bftest::WinPathOf(outFolder) + "\\").c_str();
+    settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
+    CUn7z reader;
+    reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), job.m_context);
+    return std::string(reader.GetResultFolder());
+  }
+
   bftest::TempDir m_dir;
   CArchiveJob m_job;
   bftest::Script m_script;
@@ -455,15 +471,9 @@ TEST_F(SevenZipReaderPeerTest, LinksPlantedInTheDestinationAreNeverWrittenThroug
 // checks.
 TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThrough) {
   fs::create_directories(m_dir.PosixPath("elsewhere"));
-  const std::string standIn = m_dir.PosixPath("planting-7zz");
-  bftest::WriteFileBytes(standIn, "#!/bin/sh\nif [ \"$1\" = x ]; then ln -s " + Quote(m_dir.PosixPath("elsewhere")) +
-                                      " " + Quote(m_dir.PosixPath("out/dir one")) + "; fi\nexec 7zz \"$@\"\n");
-  fs::permissions(standIn, fs::perms::owner_all);
-  bftest::JobSettings settings;
-  Prepare(settings);
-  settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
-  CUn7z reader;
-  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
+  ExtractWithStandIn("if [ \"$1\" = x ]; then ln -s " + Quote(m_dir.PosixPath("elsewhere")) + " " +
+                         Quote(m_dir.PosixPath("out/dir one")) + "; fi\nexec 7zz \"$@\"\n",
+                     m_job);
   ASSERT_TRUE(fs::is_symlink(m_dir.PosixPath("out/dir one"))) << "the stand-in planted its link";
   EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
   const std::string log(m_job.m_context.log.GetText());
@@ -485,26 +495,57 @@ TEST_F(SevenZipReaderPeerTest, ALinkPlantedWhileTheProgramRunsIsNeverWrittenThro
 TEST_F(SevenZipReaderPeerTest, FilesMovedInBeforeTheProgramFailsAreTakenBack) {
   // The stand-in fails only once the walk has moved in a file (of two that cannot
   // both be the last), so the failure meets files already in the destination.
-  const std::string standIn = m_dir.PosixPath("failing-7zz");
   const std::string out = Quote(m_dir.PosixPath("out"));
-  bftest::WriteFileBytes(standIn, "#!/bin/sh\n7zz \"$@\"\nstatus=$?\nif [ \"$1\" = x ]; then\n  i=0\n"
-                                  "  while [ $i -lt 1000 ] && [ ! -e " + out + "/'a b.txt' ] && [ ! -e " + out +
-                                      "/-dash.txt ]; do sleep 0.01; i=$((i + 1)); done\n  exit 2\nfi\nexit $status\n");
-  fs::permissions(standIn, fs::perms::owner_all);
   fs::create_directories(m_dir.PosixPath("out/dir one"));
   bftest::WriteFileBytes(m_dir.PosixPath("out/dir one/mine.txt"), "mine\n");
-  bftest::JobSettings settings;
-  Prepare(settings);
-  settings.m_str7zPath = bftest::WinPathOf(standIn).c_str();
-  CUn7z reader;
-  reader.ExtractAll(bftest::WholeRequestFor(settings, "made.7z"), m_job.m_context);
-  EXPECT_EQ(std::string(reader.GetResultFolder()), "");
+  EXPECT_EQ(ExtractWithStandIn("7zz \"$@\"\nstatus=$?\nif [ \"$1\" = x ]; then\n  i=0\n"
+                               "  while [ $i -lt 1000 ] && [ ! -e " + out + "/'a b.txt' ] && [ ! -e " + out +
+                                   "/-dash.txt ]; do sleep 0.01; i=$((i + 1)); done\n  exit 2\nfi\nexit $status\n",
+                               m_job),
+            "");
   ASSERT_EQ(m_script.MessageBoxes().size(), 1u);
   std::set<std::string> left;
   for (const auto& item : fs::recursive_directory_iterator(m_dir.PosixPath("out")))
     left.insert(fs::relative(item.path(), m_dir.PosixPath("out")).string());
   EXPECT_EQ(left, (std::set<std::string>{"dir one", "dir one/mine.txt"}));
   EXPECT_EQ(bftest::ReadFileBytes(m_dir.PosixPath("out/dir one/mine.txt")), "mine\n");
+}
+
+// A folder not yet in the destination is moved in whole, but only where 7zz's copy
+// holds nothing beyond what the listing names: an archive swapped between the listing
+// and the extraction could have 7zz write a link or a file of its own there. Then the
+// listed files come in one by one and the rest goes with the work folder.
+TEST_F(SevenZipReaderPeerTest, AFolderHoldingWhatTheListingLacksIsNotMovedInWhole) {
+  fs::create_directories(m_dir.PosixPath("elsewhere"));
+  const struct {
+    const char* name;
+    const char* plant;  // run in the work folder once 7zz has extracted into it
+  } cases[] = {
+      {"a link", "ln -s ../../elsewhere 'dir one/-sub/planted'"},
+      {"a file", "echo planted > 'dir one/planted'"},
+      {"a folder", "mkdir 'dir one/planted'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bftest::TempDir out;
+    CArchiveJob job;
+    ExtractWithStandIn(std::string("7zz \"$@\" || exit $?\nif [ \"$1\" = x ]; then\n"
+                                   "  for a; do case \"$a\" in -o*) work=\"${a#-o}\";; esac; done\n"
+                                   "  cd \"$work\" && ") + c.plant + "\nfi\n",
+                       job, out.Posix());
+    EXPECT_EQ(std::string(job.m_context.log.GetText()), "");
+    bftest::ExpectSameTree(bftest::FileTree(m_dir.PosixPath("src")), bftest::FileTree(out.Posix()));
+    EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("elsewhere")));
+  }
+  EXPECT_TRUE(m_script.MessageBoxes().empty());
+}
+
+// A folder is moved in whole only once 7zz has ended well: a 7zz that fails at its
+// end leaves nothing of it in the destination.
+TEST_F(SevenZipReaderPeerTest, AFolderIsNotMovedInWholeAfterTheProgramFails) {
+  EXPECT_EQ(ExtractWithStandIn("7zz \"$@\"\nstatus=$?\n[ \"$1\" = x ] && exit 2\nexit $status\n", m_job), "");
+  EXPECT_EQ(m_script.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(fs::is_empty(m_dir.PosixPath("out")));
 }
 
 // A link the archive holds is not made: 7zz would make it as a link, which could

@@ -1,6 +1,7 @@
 // Files, folders, find, attributes, file mapping, disks and drives.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "win/base.h"
@@ -262,5 +263,12 @@ BOOL GetPosixFileDetails(LPCSTR lpFileName, PosixFileDetails* pDetails);
 // written through the handle that made it, never opened again by a name that another
 // process could have swapped for a link in between. Windows has no such call.
 BOOL CopyFileToHandle(LPCSTR lpExistingFileName, HANDLE hFile);
+
+// Hands onItem each file and folder in the folder posixFolder (a POSIX path) by its
+// name and whether it is a folder, each kind coming with the folder's reading, with
+// no look at each item. FALSE, at once, where the folder is a link or cannot be read,
+// an item is neither a plain file nor a folder (a link, a device) or onItem returns
+// false. Windows has no such call.
+bool ListFolder(const std::string& posixFolder, const std::function<bool(const char*, bool)>& onItem);
 
 }  // namespace bfwin
