@@ -355,11 +355,11 @@ void AppendWinNameAsPosix(std::string_view name, std::string* out) {
 // map it, walked once without a list of its levels: a reader maps one per entry.
 bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* posix) {
   std::string out = d.root == "/" ? std::string() : d.root;
-  // Where each level's '/' stands in out, the top bit set for a level that is no
-  // Windows name: one a later ".." takes away does not count, as in ParseWinPath.
-  constexpr size_t kNoName = ~(~size_t(0) >> 1);
-  std::vector<size_t> starts;
-  size_t nNoNames = 0;
+  out.reserve(out.size() + strlen(winPath));
+  // A mapped name holds no '/': a ".." takes away what follows the last one. The
+  // levels that are no Windows name lie at nBadDepth and deeper, none where it is 0;
+  // as in ParseWinPath, one a later ".." takes away does not count.
+  size_t nDepth = 0, nBadDepth = 0;
   for (const char* p = winPath + 2; *p;) {
     while (IsSep(*p)) ++p;
     const char* pEnd = p;
@@ -368,19 +368,18 @@ bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* pos
     p = pEnd;
     if (level.empty() || level == ".") continue;
     if (level == "..") {
-      if (starts.empty()) continue;
-      nNoNames -= (starts.back() & kNoName) != 0;
-      out.resize(starts.back() & ~kNoName);
-      starts.pop_back();
+      if (nDepth == 0) continue;
+      if (nBadDepth == nDepth) nBadDepth = 0;
+      --nDepth;
+      out.resize(out.rfind('/'));
       continue;
     }
-    const bool bNoName = !IsWinName(level);
-    nNoNames += bNoName;
-    starts.push_back(out.size() | (bNoName ? kNoName : 0));
+    ++nDepth;
+    if (nBadDepth == 0 && !IsWinName(level)) nBadDepth = nDepth;
     out.push_back('/');
     AppendWinNameAsPosix(level, &out);
   }
-  if (nNoNames > 0) {
+  if (nBadDepth > 0) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }

@@ -91,6 +91,7 @@ TEST_F(FakeMounts, WindowsPathsMapToPosixPaths) {
       {"F:\\dir\\..\\..\\up", "/mnt/share/up"},
       // A level no Windows name could be counts only while no ".." takes it away.
       {"C:\\a\\b:c\\..\\d", "/a/d"},
+      {"C:\\a|b\\c|d\\..\\..\\e", "/e"},
       {"\\\\?\\C:\\long", "/long"},
       {"C:\\a\xEF\x80\xBA" "b", "/a:b"},
       {"C:\\\xEF\x81\x9C", "/\\"},
@@ -111,6 +112,9 @@ TEST_F(FakeMounts, UnmappablePathsFailWithWindowsCodes) {
       {"C:\\file.txt:stream", ERROR_INVALID_NAME},
       {"C:\\a|b", ERROR_INVALID_NAME},
       {"C:\\a\\..\\b<c\\d", ERROR_INVALID_NAME},
+      // A ".." takes away the inner of two such levels, not the outer one.
+      {"C:\\a|b\\c|d\\..\\e", ERROR_INVALID_NAME},
+      {"F:\\a|b\\..\\..\\c|d", ERROR_INVALID_NAME},
   };
   for (const Case& c : cases) {
     std::string out;
