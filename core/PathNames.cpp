@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -108,17 +109,21 @@ CString AppendBackslash(LPCTSTR lpszPath) {
 }
 
 int SplitPath(LPCTSTR lpszPath, CString& strFolder, CString& strName, short nMode) {
-  CString strPath(lpszPath);
+  int nLength = static_cast<int>(strlen(lpszPath));
   // Mode 2 takes a folder path apart into its parent and its own name.
-  if (nMode == 2 && EndsWithBackslash(strPath)) strPath = strPath.Left(strPath.GetLength() - 1);
+  if (nMode == 2 && EndsWithBackslash(lpszPath)) --nLength;
 
-  // As _splitpath: an optional drive, the directory up to its last separator, then the name.
-  const int nDrive = (strPath.GetLength() >= 2 && strPath[1] == ':') ? 2 : 0;
-  int nSep = ReverseFindBackslash(strPath);
-  if (strPath.ReverseFind('/') > nSep) nSep = strPath.ReverseFind('/');
+  // As _splitpath: an optional drive, the directory up to its last separator, then the
+  // name. Every path a reader writes comes here: it is walked once, and either part
+  // may be the path itself.
+  const int nDrive = (nLength >= 2 && lpszPath[1] == ':') ? 2 : 0;
+  int nSep = -1;
+  for (LPCTSTR p = lpszPath; p < lpszPath + nLength; p = CharNextA(p))
+    if (*p == '\\' || *p == '/') nSep = static_cast<int>(p - lpszPath);
   const int nNameStart = nSep >= 0 ? nSep + 1 : nDrive;
-  strFolder = strPath.Left(nNameStart);
-  strName = strPath.Mid(nNameStart);
+  CString strNewName(lpszPath + nNameStart, nLength - nNameStart);
+  strFolder = CString(lpszPath, nNameStart);
+  strName = std::move(strNewName);
   return strName.IsEmpty() ? -1 : 0;
 }
 
