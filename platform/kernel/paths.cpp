@@ -310,7 +310,7 @@ std::string FormatWinPath(const WinPath& w) {
 // ---------------------------------------------------------------------------
 // Public mapping
 
-std::string PosixNameToWin(const std::string& name) {
+std::string PosixNameToWin(std::string name) {
   if (std::none_of(name.begin(), name.end(), [](char c) { return IsReserved(static_cast<unsigned char>(c)); }))
     return name;
   std::string out;
