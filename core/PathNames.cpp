@@ -1,5 +1,6 @@
 #include "PathNames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -157,11 +158,10 @@ BOOL FitsSystemLimits(LPCTSTR lpszPath) {
   // A path that does not map (an unknown drive) is left to the call that uses it to refuse.
   if (!bfwin::WinToPosix(lpszPath, &strPosix)) return TRUE;
   if (strPosix.size() > MAX_SYSTEM_PATH) return FALSE;
-  size_t nStart = 0;
-  for (size_t i = 0; i <= strPosix.size(); ++i) {
-    if (i < strPosix.size() && strPosix[i] != '/') continue;
-    if (i - nStart > MAX_SYSTEM_NAME) return FALSE;
-    nStart = i + 1;
+  for (size_t nStart = 0; nStart <= strPosix.size();) {
+    const size_t nEnd = std::min(strPosix.find('/', nStart), strPosix.size());
+    if (nEnd - nStart > MAX_SYSTEM_NAME) return FALSE;
+    nStart = nEnd + 1;
   }
   return TRUE;
 }

@@ -362,8 +362,12 @@ bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* pos
   size_t nDepth = 0, nBadDepth = 0;
   for (const char* p = winPath + 2; *p;) {
     while (IsSep(*p)) ++p;
+    // Most levels hold no reserved character and no stand-in: seen in the walk that
+    // finds the level's end, they are taken as they are.
     const char* pEnd = p;
-    while (*pEnd && !IsSep(*pEnd)) ++pEnd;
+    bool bPlain = true;
+    for (; *pEnd && !IsSep(*pEnd); ++pEnd)
+      bPlain = bPlain && *pEnd != '\xEF' && !IsReserved(static_cast<unsigned char>(*pEnd));
     const std::string_view level(p, static_cast<size_t>(pEnd - p));
     p = pEnd;
     if (level.empty() || level == ".") continue;
@@ -375,9 +379,12 @@ bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* pos
       continue;
     }
     ++nDepth;
-    if (nBadDepth == 0 && !IsWinName(level)) nBadDepth = nDepth;
+    if (nBadDepth == 0 && !bPlain && !IsWinName(level)) nBadDepth = nDepth;
     out.push_back('/');
-    AppendWinNameAsPosix(level, &out);
+    if (bPlain)
+      out.append(level);
+    else
+      AppendWinNameAsPosix(level, &out);
   }
   if (nBadDepth > 0) {
     SetLastError(ERROR_INVALID_NAME);
