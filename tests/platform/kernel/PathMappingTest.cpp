@@ -137,6 +137,34 @@ TEST_F(FakeMounts, APathAskedAgainFollowsTheDrivesAsTheyAreNow) {
   EXPECT_EQ(ToPosix("C:\\Photos\\a.jpg"), "/Photos/a.jpg");
 }
 
+// Paths asked for one after another in one folder, as a reader writes its files,
+// map as each would alone, whatever the one before it was.
+TEST_F(FakeMounts, PathsInTurnMapAsEachAlone) {
+  struct Case {
+    const char* win;
+    const char* posix;
+  } cases[] = {
+      {"C:\\out\\a\\one.txt", "/out/a/one.txt"},
+      {"C:\\out\\a\\two.txt", "/out/a/two.txt"},
+      {"C:\\out\\a\\b\xEF\x80\xBA" "c", "/out/a/b:c"},
+      {"C:\\out\\a\\b:c", "<error 123>"},
+      {"C:\\out\\a\\three", "/out/a/three"},
+      {"C:\\out\\a\\..", "/out"},
+      {"C:\\out\\a\\four", "/out/a/four"},
+      {"C:\\out\\a\\.", "/out/a"},
+      {"C:\\out\\a\\", "/out/a"},
+      {"C:\\out\\a\\sub\\five", "/out/a/sub/five"},
+      {"C:\\out\\a\\sub\\..\\six", "/out/a/six"},
+      {"C:\\out\\a\\seven", "/out/a/seven"},
+      {"c:\\out\\a\\eight", "/out/a/eight"},
+      {"D:\\out\\a\\nine", "/media/user/USB STICK/out/a/nine"},
+      {"D:\\out\\a\\ten", "/media/user/USB STICK/out/a/ten"},
+      {"C:\\ten", "/ten"},
+      {"C:\\eleven", "/eleven"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToPosix(c.win), c.posix) << c.win;
+}
+
 TEST_F(FakeMounts, PosixPathsTakeTheLongestMountPrefix) {
   struct Case {
     const char* posix;
