@@ -64,6 +64,55 @@ void NameOf(const std::string& strStored, CString& strName) {
   strName = strMapped.c_str();
 }
 
+// A plain archive's pages, mapped for its pre-scan, which reads a header at each entry
+// and passes over the data: a read of the file at each header cost a call into the
+// system each, more than all else the pre-scan of small files does. What the walk
+// has passed is let go as it goes, so the view holds no more memory than the reads.
+// (Should another program shorten the archive meanwhile, the walk faults there.)
+class CArchiveView {
+public:
+  ~CArchiveView() {
+    if (m_pView) ::UnmapViewOfFile(m_pView);
+  }
+  BOOL Open(LPCTSTR lpszPath) {
+    HANDLE hFile = ::CreateFile(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
+    LARGE_INTEGER size;
+    // The mapping keeps the file open by itself; an empty file cannot be mapped.
+    HANDLE hMapping = ::GetFileSizeEx(hFile, &size) && size.QuadPart > 0
+                          ? ::CreateFileMapping(hFile, NULL, PAGE_READONLY, 0, 0, NULL)
+                          : NULL;
+    ::CloseHandle(hFile);
+    if (!hMapping) return FALSE;
+    m_pView = static_cast<const unsigned char*>(::MapViewOfFile(hMapping, FILE_MAP_READ, 0, 0, 0));
+    ::CloseHandle(hMapping);
+    m_nLength = static_cast<ULONGLONG>(size.QuadPart);
+    return m_pView != NULL;
+  }
+  size_t Read(unsigned char* pBuffer, size_t nLength) {
+    const size_t n = static_cast<size_t>(std::min<ULONGLONG>(nLength, m_nLength - m_nPos));
+    memcpy(pBuffer, m_pView + m_nPos, n);
+    m_nPos += n;
+    return n;
+  }
+  bool Skip(uint64_t nBytes) {
+    const bool bWhole = nBytes <= m_nLength - m_nPos;
+    m_nPos += bWhole ? nBytes : m_nLength - m_nPos;
+    if (m_nPos - m_nReleased >= kReleasePiece) {
+      ::VirtualUnlock(const_cast<unsigned char*>(m_pView + m_nReleased), static_cast<SIZE_T>(m_nPos - m_nReleased));
+      m_nReleased = m_nPos;
+    }
+    return bWhole;
+  }
+
+private:
+  static const ULONGLONG kReleasePiece = 1 << 20;
+  const unsigned char* m_pView = NULL;
+  ULONGLONG m_nLength = 0;
+  ULONGLONG m_nPos = 0;
+  ULONGLONG m_nReleased = 0;
+};
+
 ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
   switch (nKind) {
     case TarEntry::kFile:
@@ -207,7 +256,13 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
 
 PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
-  if (!m_pStream) m_input.SetReadAhead(kHeaderReadAhead);
+  CArchiveView view;
+  if (!m_pStream && view.Open(ArchivePathOf(*m_pRequest, m_strArchiveName))) {
+    m_pWalk.reset(new CTarWalk([&view](unsigned char* p, size_t n) { return view.Read(p, n); },
+                               [&view](uint64_t n) { return view.Skip(n); }));
+  } else if (!m_pStream) {
+    m_input.SetReadAhead(kHeaderReadAhead);
+  }
   if (m_pStream) {
     m_kept.reserve(kKeepLimit + kBufferSize);
     // Told before decoding begins, as memory the stream has taken it keeps.
