@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
+#include "ArchiveView.h"
 #include "DecodeStream.h"
 #include "FileTimes.h"
 #include "PathNames.h"
@@ -64,55 +65,6 @@ void NameOf(const std::string& strStored, CString& strName) {
   strName = strMapped.c_str();
 }
 
-// A plain archive's pages, mapped for its pre-scan, which reads a header at each entry
-// and passes over the data: a read of the file at each header cost a call into the
-// system each, more than all else the pre-scan of small files does. What the walk
-// has passed is let go as it goes, so the view holds no more memory than the reads.
-// (Should another program shorten the archive meanwhile, the walk faults there.)
-class CArchiveView {
-public:
-  ~CArchiveView() {
-    if (m_pView) ::UnmapViewOfFile(m_pView);
-  }
-  BOOL Open(LPCTSTR lpszPath) {
-    HANDLE hFile = ::CreateFile(lpszPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (hFile == INVALID_HANDLE_VALUE) return FALSE;
-    LARGE_INTEGER size;
-    // The mapping keeps the file open by itself; an empty file cannot be mapped.
-    HANDLE hMapping = ::GetFileSizeEx(hFile, &size) && size.QuadPart > 0
-                          ? ::CreateFileMapping(hFile, NULL, PAGE_READONLY, 0, 0, NULL)
-                          : NULL;
-    ::CloseHandle(hFile);
-    if (!hMapping) return FALSE;
-    m_pView = static_cast<const unsigned char*>(::MapViewOfFile(hMapping, FILE_MAP_READ, 0, 0, 0));
-    ::CloseHandle(hMapping);
-    m_nLength = static_cast<ULONGLONG>(size.QuadPart);
-    return m_pView != NULL;
-  }
-  size_t Read(unsigned char* pBuffer, size_t nLength) {
-    const size_t n = static_cast<size_t>(std::min<ULONGLONG>(nLength, m_nLength - m_nPos));
-    memcpy(pBuffer, m_pView + m_nPos, n);
-    m_nPos += n;
-    return n;
-  }
-  bool Skip(uint64_t nBytes) {
-    const bool bWhole = nBytes <= m_nLength - m_nPos;
-    m_nPos += bWhole ? nBytes : m_nLength - m_nPos;
-    if (m_nPos - m_nReleased >= kReleasePiece) {
-      ::VirtualUnlock(const_cast<unsigned char*>(m_pView + m_nReleased), static_cast<SIZE_T>(m_nPos - m_nReleased));
-      m_nReleased = m_nPos;
-    }
-    return bWhole;
-  }
-
-private:
-  static const ULONGLONG kReleasePiece = 1 << 20;
-  const unsigned char* m_pView = NULL;
-  ULONGLONG m_nLength = 0;
-  ULONGLONG m_nPos = 0;
-  ULONGLONG m_nReleased = 0;
-};
-
 ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
   switch (nKind) {
     case TarEntry::kFile:
@@ -146,7 +98,17 @@ CUnTar::~CUnTar() {
 // ---------------------------------------------------------------------------
 // The input.
 
-BOOL CUnTar::OpenInput(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
+BOOL CUnTar::OpenInput(LPCTSTR lpszPath) {
+  if (!m_input.Open(lpszPath)) return FALSE;
+  // A run reads the archive from a view of it, where it can be mapped: the pre-scan
+  // reads a header at each entry, which cost a call into the system each, and small
+  // files are written from where their data lies.
+  if (m_bForRun) {
+    m_pView.reset(new CArchiveView);
+    if (!m_pView->Open(lpszPath)) m_pView.reset();
+  }
+  return TRUE;
+}
 
 size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
   if (m_bKeeping && m_kept.size() >= kKeepLimit) {
@@ -162,7 +124,9 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
     if (nRead > 0) memcpy(pBuffer, m_kept.data() + m_nKeptPos, nRead);
     m_nKeptPos += nRead;
   } else {
-    nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
+    nRead = m_pStream ? m_pStream->Read(pBuffer, nLength)
+            : m_pView ? m_pView->Read(pBuffer, nLength)
+                      : m_input.Read(pBuffer, nLength);
   }
   if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
   CountInput();
@@ -170,6 +134,11 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
 }
 
 BOOL CUnTar::SkipInput(ULONGLONG nBytes) {
+  if (m_pView) {
+    const bool bWhole = m_pView->Skip(nBytes);
+    CountInput();
+    return bWhole;
+  }
   const ULONGLONG nPos = m_input.Tell();
   const ULONGLONG nLeft = m_input.GetLength() > nPos ? m_input.GetLength() - nPos : 0;
   if (!m_input.Seek(nPos + std::min(nBytes, nLeft))) return FALSE;
@@ -188,12 +157,13 @@ void CUnTar::CountInput() {
 
 void CUnTar::CloseInput() {
   m_pWalk.reset();
+  m_pView.reset();
   m_pStream.reset();
   m_input.Close();
   m_nLastPos = 0;
 }
 
-ULONGLONG CUnTar::PackedPosition() { return m_input.Tell(); }
+ULONGLONG CUnTar::PackedPosition() { return m_pView ? m_pView->Tell() : m_input.Tell(); }
 
 BOOL CUnTar::OpenArchive(const CString& strPath) {
   m_bForRun = TRUE;
@@ -256,13 +226,7 @@ CString CUnTar::FolderNameOf(const CString& strArchiveName) {
 
 PrescanResult CUnTar::Prescan() {
   CPrescanWalk prescan;
-  CArchiveView view;
-  if (!m_pStream && view.Open(ArchivePathOf(*m_pRequest, m_strArchiveName))) {
-    m_pWalk.reset(new CTarWalk([&view](unsigned char* p, size_t n) { return view.Read(p, n); },
-                               [&view](uint64_t n) { return view.Skip(n); }));
-  } else if (!m_pStream) {
-    m_input.SetReadAhead(kHeaderReadAhead);
-  }
+  if (!m_pStream) m_input.SetReadAhead(kHeaderReadAhead);
   if (m_pStream) {
     m_kept.reserve(kKeepLimit + kBufferSize);
     // Told before decoding begins, as memory the stream has taken it keeps.
@@ -390,19 +354,23 @@ void CUnTar::EntryWritten(const CString& strPath) {
     ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE | (bReadOnly ? FILE_ATTRIBUTE_READONLY : 0));
 }
 
+const unsigned char* CUnTar::InPlace(size_t nBytes) {
+  if (m_pStream || m_bFromKept) return NULL;
+  if (m_pView) return m_pView->Remaining() >= nBytes ? m_pView->Take(nBytes) : NULL;
+  return m_input.Buffered() >= nBytes ? m_input.TakeBuffered(nBytes) : NULL;
+}
+
 CExtractRun::DataResult CUnTar::ReadData(const CString&) {
   CTarWalk& walk = *m_pWalk;
   while (walk.DataLeft() > 0) {
     if (IsStopped()) return kDataStopped;
     const ULONGLONG nHole = walk.SkipHole();
     const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kWritePiece, walk.DataAhead()));
-    if (!nHole && nAsk > 0 && !m_pStream && !m_bFromKept && m_input.Buffered() >= nAsk) {
-      // A piece the input's buffer holds whole (a small file's data) is written from
-      // there: copied once more, it cost a tenth of a run of small files.
+    const unsigned char* pInPlace = !nHole && nAsk > 0 ? InPlace(nAsk) : NULL;
+    if (pInPlace) {
       walk.DataTaken(nAsk);
-      const unsigned char* pData = m_input.TakeBuffered(nAsk);
       CountInput();
-      if (!m_output.Write(pData, nAsk)) return kDataWriteFailed;
+      if (!m_output.Write(pInPlace, nAsk)) return kDataWriteFailed;
       continue;
     }
     const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);
