@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "../ArchiveLister.h"
-#include "ArchiveView.h"
 #include "DecodeStream.h"
 #include "FileTimes.h"
 #include "PathNames.h"
@@ -98,17 +97,7 @@ CUnTar::~CUnTar() {
 // ---------------------------------------------------------------------------
 // The input.
 
-BOOL CUnTar::OpenInput(LPCTSTR lpszPath) {
-  if (!m_input.Open(lpszPath)) return FALSE;
-  // A run reads the archive from a view of it, where it can be mapped: the pre-scan
-  // reads a header at each entry, which cost a call into the system each, and small
-  // files are written from where their data lies.
-  if (m_bForRun) {
-    m_pView.reset(new CArchiveView);
-    if (!m_pView->Open(lpszPath)) m_pView.reset();
-  }
-  return TRUE;
-}
+BOOL CUnTar::OpenInput(LPCTSTR lpszPath) { return m_input.Open(lpszPath); }
 
 size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
   if (m_bKeeping && m_kept.size() >= kKeepLimit) {
@@ -124,9 +113,7 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
     if (nRead > 0) memcpy(pBuffer, m_kept.data() + m_nKeptPos, nRead);
     m_nKeptPos += nRead;
   } else {
-    nRead = m_pStream ? m_pStream->Read(pBuffer, nLength)
-            : m_pView ? m_pView->Read(pBuffer, nLength)
-                      : m_input.Read(pBuffer, nLength);
+    nRead = m_pStream ? m_pStream->Read(pBuffer, nLength) : m_input.Read(pBuffer, nLength);
   }
   if (m_bKeeping) m_kept.insert(m_kept.end(), pBuffer, pBuffer + nRead);
   CountInput();
@@ -134,11 +121,6 @@ size_t CUnTar::ReadInput(unsigned char* pBuffer, size_t nLength) {
 }
 
 BOOL CUnTar::SkipInput(ULONGLONG nBytes) {
-  if (m_pView) {
-    const bool bWhole = m_pView->Skip(nBytes);
-    CountInput();
-    return bWhole;
-  }
   const ULONGLONG nPos = m_input.Tell();
   const ULONGLONG nLeft = m_input.GetLength() > nPos ? m_input.GetLength() - nPos : 0;
   if (!m_input.Seek(nPos + std::min(nBytes, nLeft))) return FALSE;
@@ -157,13 +139,12 @@ void CUnTar::CountInput() {
 
 void CUnTar::CloseInput() {
   m_pWalk.reset();
-  m_pView.reset();
   m_pStream.reset();
   m_input.Close();
   m_nLastPos = 0;
 }
 
-ULONGLONG CUnTar::PackedPosition() { return m_pView ? m_pView->Tell() : m_input.Tell(); }
+ULONGLONG CUnTar::PackedPosition() { return m_input.Tell(); }
 
 BOOL CUnTar::OpenArchive(const CString& strPath) {
   m_bForRun = TRUE;
@@ -354,23 +335,19 @@ void CUnTar::EntryWritten(const CString& strPath) {
     ::SetFileAttributes(strPath, FILE_ATTRIBUTE_ARCHIVE | (bReadOnly ? FILE_ATTRIBUTE_READONLY : 0));
 }
 
-const unsigned char* CUnTar::InPlace(size_t nBytes) {
-  if (m_pStream || m_bFromKept) return NULL;
-  if (m_pView) return m_pView->Remaining() >= nBytes ? m_pView->Take(nBytes) : NULL;
-  return m_input.Buffered() >= nBytes ? m_input.TakeBuffered(nBytes) : NULL;
-}
-
 CExtractRun::DataResult CUnTar::ReadData(const CString&) {
   CTarWalk& walk = *m_pWalk;
   while (walk.DataLeft() > 0) {
     if (IsStopped()) return kDataStopped;
     const ULONGLONG nHole = walk.SkipHole();
     const size_t nAsk = static_cast<size_t>(std::min<ULONGLONG>(kWritePiece, walk.DataAhead()));
-    const unsigned char* pInPlace = !nHole && nAsk > 0 ? InPlace(nAsk) : NULL;
-    if (pInPlace) {
+    if (!nHole && nAsk > 0 && !m_pStream && !m_bFromKept && m_input.Buffered() >= nAsk) {
+      // A piece the input's buffer holds whole (a small file's data) is written from
+      // there: copied once more, it cost a tenth of a run of small files.
       walk.DataTaken(nAsk);
+      const unsigned char* pData = m_input.TakeBuffered(nAsk);
       CountInput();
-      if (!m_output.Write(pInPlace, nAsk)) return kDataWriteFailed;
+      if (!m_output.Write(pData, nAsk)) return kDataWriteFailed;
       continue;
     }
     const size_t nRead = nHole ? 0 : walk.ReadData(m_pBuffer, nAsk);

@@ -13,7 +13,6 @@
 #include "../ExtractRun.h"
 #include "TarListing.h"
 
-class CArchiveView;
 class CDecodeStream;
 class IArchiveListSink;
 class CTarWalk;
@@ -35,8 +34,7 @@ protected:
   enum Kind : short { kKindTar = 1, kKindTbz = 2, kKindTgz = 3 };
   explicit CUnTar(Kind nKind);
 
-  // The input: the archive file (a run's through a view of it, where it maps), or
-  // the stream decoding it.
+  // The input: the archive file, or the stream decoding it.
   virtual BOOL OpenInput(LPCTSTR lpszPath);
   size_t ReadInput(unsigned char* pBuffer, size_t nLength);
   // Passes over bytes of a plain archive by its position; FALSE where it ends first.
@@ -52,7 +50,6 @@ protected:
   short m_nKind;
   int m_nPasses = 0;
   std::unique_ptr<CDecodeStream> m_pStream;
-  std::unique_ptr<CArchiveView> m_pView;  // a plain archive's, for a run, where it maps
   BOOL m_bForRun;  // the input serves an extraction run, not a listing
 
 private:
@@ -81,10 +78,6 @@ private:
   // then, with bThenStream, the stream on from where the pre-scan stopped.
   void ReadKept(BOOL bThenStream);
   void EndKept();
-  // nBytes of a plain archive's data that lie whole in memory already (in the view,
-  // or in the input's buffer), passed over and given where they lie: copied once
-  // more, a small file's data cost a tenth of a run of small files. NULL elsewhere.
-  const unsigned char* InPlace(size_t nBytes);
 
   std::unique_ptr<CTarWalk> m_pWalk;  // over the input as it is now opened
   std::unique_ptr<TarEntry> m_pEntry;  // the current entry

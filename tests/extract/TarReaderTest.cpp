@@ -57,26 +57,6 @@ TEST_F(TarReaderTest, ExtractsFilesFoldersAndEmptyFoldersByteForByte) {
   }
 }
 
-// A plain archive is read from a view of it that lets go of what it has passed every
-// megabyte: headers and data after that, large files and small ones, come out whole.
-TEST_F(TarReaderTest, ArchivesOfSeveralMegabytesComeOutWholeToTheirEnd) {
-  std::vector<Entry> entries;
-  std::set<std::string> names;
-  for (unsigned i = 0; i < 40; ++i) {
-    const std::string name = "part" + std::to_string(i % 4) + "/f" + std::to_string(i);
-    entries.push_back(File(name + ".big", tartest::Noise(150000 + i * 1000, i + 1)));
-    entries.push_back(File(name + ".small", tartest::Text(100 + i * 37, i + 1)));
-    names.insert(name + ".big");
-    names.insert(name + ".small");
-  }
-  for (unsigned i = 0; i < 4; ++i) names.insert("part" + std::to_string(i) + "/");
-  ExtractAll(kForms[0], "large", tartest::MakeTar(entries));
-  EXPECT_EQ(FilesUnder(OutPath("large")), names);
-  for (const Entry& entry : entries)
-    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("large/" + entry.name)) == entry.data) << entry.name;
-  EXPECT_EQ(Log(), "");
-}
-
 TEST_F(TarReaderTest, RecordsOfGnuTarAndPaxApplyToTheEntryTheyDescribe) {
   const std::string longName = std::string(150, 'n') + "/" + std::string(140, 'm') + ".txt";  // past 260 bytes
   Entry sized = File("sized.bin", tartest::Noise(1000));
