@@ -57,6 +57,26 @@ TEST_F(TarReaderTest, ExtractsFilesFoldersAndEmptyFoldersByteForByte) {
   }
 }
 
+// Large files and small ones over several megabytes, their headers and data read
+// across many of the input's buffers, come out whole to the archive's end.
+TEST_F(TarReaderTest, ArchivesOfSeveralMegabytesComeOutWholeToTheirEnd) {
+  std::vector<Entry> entries;
+  std::set<std::string> names;
+  for (unsigned i = 0; i < 40; ++i) {
+    const std::string name = "part" + std::to_string(i % 4) + "/f" + std::to_string(i);
+    entries.push_back(File(name + ".big", tartest::Noise(150000 + i * 1000, i + 1)));
+    entries.push_back(File(name + ".small", tartest::Text(100 + i * 37, i + 1)));
+    names.insert(name + ".big");
+    names.insert(name + ".small");
+  }
+  for (unsigned i = 0; i < 4; ++i) names.insert("part" + std::to_string(i) + "/");
+  ExtractAll(kForms[0], "large", tartest::MakeTar(entries));
+  EXPECT_EQ(FilesUnder(OutPath("large")), names);
+  for (const Entry& entry : entries)
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("large/" + entry.name)) == entry.data) << entry.name;
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(TarReaderTest, RecordsOfGnuTarAndPaxApplyToTheEntryTheyDescribe) {
   const std::string longName = std::string(150, 'n') + "/" + std::string(140, 'm') + ".txt";  // past 260 bytes
   Entry sized = File("sized.bin", tartest::Noise(1000));
@@ -595,6 +615,52 @@ TEST_F(TarReaderTest, DestinationFollowsTheOneItemRuleAndTheDoubleExtension) {
   m_settings.m_bOneFolderCheck = FALSE;
   EXPECT_EQ(std::string(ExtractAll(kForms[2], "pack", tar)), OutWin("pack") + "\\");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("pack/top/a.txt")), "a");
+}
+
+// The pre-scan of a plain archive reads a header's block where it seeks to one, more
+// where records follow one another, and passes over data inside what it has read:
+// wherever the entries' sizes put a header, past data shorter or longer than the
+// input's buffer, it counts every entry. An entry it missed at the end would put the
+// files in their one top folder instead of the archive's.
+TEST_F(TarReaderTest, ThePrescanCountsEveryEntryWhereverTheReadsEnd) {
+  m_settings.m_bOneFolderCheck = TRUE;
+  const struct {
+    const char* name;
+    std::vector<size_t> sizes;  // of the files under "top/", in turn
+  } cases[] = {
+      {"tiny", {0, 1, 100}},
+      {"blocks", {511, 512, 513}},
+      {"nearhop", {16383, 16384, 16385, 3000}},
+      {"fillsblock", {65024, 100, 64512}},
+      {"longerthanblock", {70000, 200, 140000}},
+      {"mixed", {12000, 5930, 100, 9000, 300000, 3017}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearOut();
+    // Every fifth name is long: its record is read as data between two headers.
+    std::string tar = tartest::Member(Folder("top/"));
+    std::vector<Entry> entries{Folder("top/")};
+    std::set<std::string> names{"top/", "beside.txt"};
+    for (unsigned i = 0; i < 48; ++i) {
+      const bool bLong = i % 5 == 0;
+      const std::string name = "top/" + std::to_string(i) + (bLong ? std::string(120, 'n') : "");
+      entries.push_back(File(name, tartest::Text(c.sizes[i % c.sizes.size()], i + 1)));
+      names.insert(name);
+      tar += (bLong ? tartest::LongRecord('L', name) : "") + tartest::Member(File(bLong ? "cut" : name, entries.back().data));
+    }
+    entries.push_back(File("beside.txt", "b"));
+    tar += tartest::Member(entries.back()) + tartest::End();
+    EXPECT_EQ(std::string(ExtractAll(kForms[0], c.name, tar)), OutWin(c.name) + "\\");
+    EXPECT_EQ(FilesUnder(OutPath(c.name)), names);
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/" + entries[48].name)) == entries[48].data);
+    EXPECT_EQ(Log(), "");
+    CUnTar reader;
+    TarListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath(std::string(c.name) + ".tar")).c_str(), listing));
+    EXPECT_EQ(listing.entries.size(), entries.size());
+    EXPECT_FALSE(listing.bDamaged);
+  }
 }
 
 TEST_F(TarReaderTest, SameNameAnswersSkipAndCancel) {
