@@ -25,6 +25,7 @@
 #include "TestSupport.h"
 #include "EntryNameCases.h"
 #include "bftest/testing.h"
+#include "tar/TarHeader.h"
 #include "tar/UnTar.h"
 #include "tar/UnTbz.h"
 #include "tar/UnTgz.h"
@@ -75,6 +76,35 @@ TEST_F(TarReaderTest, ArchivesOfSeveralMegabytesComeOutWholeToTheirEnd) {
   for (const Entry& entry : entries)
     EXPECT_TRUE(bftest::ReadFileBytes(OutPath("large/" + entry.name)) == entry.data) << entry.name;
   EXPECT_EQ(Log(), "");
+}
+
+// A header's checksum is its bytes' sum with its own field as blanks, whatever the
+// bytes: those that fill the sum's lanes most (0xFF everywhere), high bytes in the
+// field, noise. A header stored with the sum of signed bytes, as old writers took it,
+// matches too; one a byte off does not.
+TEST(TarHeaderChecksumTest, IsEveryBytesSumWithItsFieldAsBlanks) {
+  const std::string noise = tartest::Noise(512, 7);
+  std::string ascending(512, '\0');
+  for (size_t i = 0; i < 512; ++i) ascending[i] = static_cast<char>(i * 13);
+  std::string highField(512, 'a');
+  highField.replace(148, 8, 8, '\xFF');
+  for (const std::string& block : {std::string(512, '\0'), std::string(512, '\xFF'), ascending, highField, noise}) {
+    uint32_t nSum = 0;
+    for (size_t i = 0; i < 512; ++i) nSum += static_cast<unsigned char>(i >= 148 && i < 156 ? ' ' : block[i]);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(block.data());
+    EXPECT_EQ(tarfmt::HeaderChecksum(p), nSum);
+    int32_t nSigned = 0;
+    for (size_t i = 0; i < 512; ++i) nSigned += static_cast<signed char>(i >= 148 && i < 156 ? ' ' : block[i]);
+    for (const int64_t nStored : {static_cast<int64_t>(nSum), static_cast<int64_t>(nSigned), int64_t{nSum} + 1}) {
+      if (nStored < 0) continue;  // an octal field holds no negative sum
+      std::string stored = block;
+      char field[9];
+      snprintf(field, sizeof field, "%07o", static_cast<unsigned>(nStored));
+      stored.replace(148, 8, field, 8);
+      const unsigned char* q = reinterpret_cast<const unsigned char*>(stored.data());
+      EXPECT_EQ(tarfmt::ChecksumMatches(q), nStored != int64_t{nSum} + 1 || nStored == nSigned) << nStored;
+    }
+  }
 }
 
 TEST_F(TarReaderTest, RecordsOfGnuTarAndPaxApplyToTheEntryTheyDescribe) {
