@@ -368,6 +368,7 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
     entry.nKind = KindOf(header.typeflag, entry.nMode);
     entry.nSize = m_bPaxSize ? m_nPaxSize : nSize;
 
+    // The names go into the entry's own buffers: a run names every header twice.
     if (!m_strPaxPath.empty()) {
       entry.strName = m_strPaxPath;  // pax names are UTF-8 by definition
     } else if (!m_strLongName.empty()) {
@@ -379,13 +380,14 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
       if (memcmp(header.magic, "ustar\0", 6) == 0 && !prefix.empty())
         entry.strName = bfwin::NameFromArchive(std::string(prefix) + "/" + std::string(name), false);
       else
-        entry.strName = bfwin::NameFromArchive(name, false);
+        bfwin::NameFromArchive(name, false, &entry.strName);
     }
     if (!m_strPaxLink.empty())
       entry.strLink = m_strPaxLink;
     else
-      entry.strLink = bfwin::NameFromArchive(
-          m_strLongLink.empty() ? FieldText(header.linkname, sizeof(header.linkname)) : m_strLongLink, false);
+      bfwin::NameFromArchive(
+          m_strLongLink.empty() ? FieldText(header.linkname, sizeof(header.linkname)) : m_strLongLink, false,
+          &entry.strLink);
     if (entry.nKind == TarEntry::kFolder && !entry.strName.empty() && entry.strName.back() != '/')
       entry.strName += '/';
     m_nDataLeft = m_nSize = entry.nSize;
