@@ -1,7 +1,9 @@
 #include "PathNames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -108,17 +110,21 @@ CString AppendBackslash(LPCTSTR lpszPath) {
 }
 
 int SplitPath(LPCTSTR lpszPath, CString& strFolder, CString& strName, short nMode) {
-  CString strPath(lpszPath);
+  int nLength = static_cast<int>(strlen(lpszPath));
   // Mode 2 takes a folder path apart into its parent and its own name.
-  if (nMode == 2 && EndsWithBackslash(strPath)) strPath = strPath.Left(strPath.GetLength() - 1);
+  if (nMode == 2 && EndsWithBackslash(lpszPath)) --nLength;
 
-  // As _splitpath: an optional drive, the directory up to its last separator, then the name.
-  const int nDrive = (strPath.GetLength() >= 2 && strPath[1] == ':') ? 2 : 0;
-  int nSep = ReverseFindBackslash(strPath);
-  if (strPath.ReverseFind('/') > nSep) nSep = strPath.ReverseFind('/');
+  // As _splitpath: an optional drive, the directory up to its last separator, then the
+  // name. Every path a reader writes comes here: it is walked once, and either part
+  // may be the path itself.
+  const int nDrive = (nLength >= 2 && lpszPath[1] == ':') ? 2 : 0;
+  int nSep = -1;
+  for (LPCTSTR p = lpszPath; p < lpszPath + nLength; p = CharNextA(p))
+    if (*p == '\\' || *p == '/') nSep = static_cast<int>(p - lpszPath);
   const int nNameStart = nSep >= 0 ? nSep + 1 : nDrive;
-  strFolder = strPath.Left(nNameStart);
-  strName = strPath.Mid(nNameStart);
+  CString strNewName(lpszPath + nNameStart, nLength - nNameStart);
+  strFolder = CString(lpszPath, nNameStart);
+  strName = std::move(strNewName);
   return strName.IsEmpty() ? -1 : 0;
 }
 
@@ -152,11 +158,10 @@ BOOL FitsSystemLimits(LPCTSTR lpszPath) {
   // A path that does not map (an unknown drive) is left to the call that uses it to refuse.
   if (!bfwin::WinToPosix(lpszPath, &strPosix)) return TRUE;
   if (strPosix.size() > MAX_SYSTEM_PATH) return FALSE;
-  size_t nStart = 0;
-  for (size_t i = 0; i <= strPosix.size(); ++i) {
-    if (i < strPosix.size() && strPosix[i] != '/') continue;
-    if (i - nStart > MAX_SYSTEM_NAME) return FALSE;
-    nStart = i + 1;
+  for (size_t nStart = 0; nStart <= strPosix.size();) {
+    const size_t nEnd = std::min(strPosix.find('/', nStart), strPosix.size());
+    if (nEnd - nStart > MAX_SYSTEM_NAME) return FALSE;
+    nStart = nEnd + 1;
   }
   return TRUE;
 }

@@ -124,19 +124,19 @@ BOOL CEntryOutput::Close(const FILETIME* pTime) {
   if (pTime) ::SetFileTime(m_hFile, pTime, NULL, pTime);
   BOOL bDone = ::CloseHandle(m_hFile);
   m_hFile = INVALID_HANDLE_VALUE;
-  const CString strWritten = m_strTemp.IsEmpty() ? m_strPath : m_strTemp;
   if (bDone && !m_strTemp.IsEmpty()) {
     // Only now does the file that stood at the name go.
     if (m_bOverReadOnly) ::SetFileAttributes(m_strPath, FILE_ATTRIBUTE_NORMAL);
     bDone = ::MoveFileEx(m_strTemp, m_strPath, MOVEFILE_REPLACE_EXISTING);
   }
+  if (!bDone) {
+    // A file that cannot be closed may not hold what was written.
+    const DWORD nError = ::GetLastError();
+    ::DeleteFile(m_strTemp.IsEmpty() ? m_strPath : m_strTemp);
+    ::SetLastError(nError);
+  }
   m_strTemp = "";
-  if (bDone) return TRUE;
-  // A file that cannot be closed may not hold what was written.
-  const DWORD nError = ::GetLastError();
-  ::DeleteFile(strWritten);
-  ::SetLastError(nError);
-  return FALSE;
+  return bDone;
 }
 
 BOOL CEntryOutput::TakeFile(LPCTSTR lpszSource, BOOL bOtherVolume) {
@@ -334,24 +334,25 @@ CString EntryPathOnDisk(const CString& strEntry) {
   // Neither mapping makes or takes a '/' (a stand-in never stands for one, and a
   // separator never ends inside one), so the levels are mapped in one piece and
   // parted again after: a reader maps one name per entry.
-  std::string strIn(strEntry);
-  std::replace(strIn.begin(), strIn.end(), '\\', '/');
-  std::string strOut = bfwin::PosixNameToWin(bfwin::StandInsAsBytes(strIn));
-  std::replace(strOut.begin(), strOut.end(), '/', '\\');
-  return strOut.c_str();
+  std::string strPath = bfwin::StandInsAsBytes(static_cast<LPCTSTR>(strEntry));
+  std::replace(strPath.begin(), strPath.end(), '\\', '/');
+  strPath = bfwin::PosixNameToWin(std::move(strPath));
+  std::replace(strPath.begin(), strPath.end(), '/', '\\');
+  return strPath.c_str();
 }
 
 BOOL IsSafeEntryPath(const CString& strEntryPath) {
   const int nLength = strEntryPath.GetLength();
+  const LPCTSTR lpsz = strEntryPath;  // every entry's path: read in place
   if (nLength == 0) return FALSE;
-  if (IsSeparator(strEntryPath[0])) return FALSE;
+  if (IsSeparator(lpsz[0])) return FALSE;
   // A drive's root ("C:\", "C:/", "C:"); elsewhere a ':' is a character of the
   // name, which the file is written under as it stands ("a:b.txt").
-  if (nLength >= 2 && strEntryPath[1] == ':' && (nLength == 2 || IsSeparator(strEntryPath[2]))) return FALSE;
+  if (nLength >= 2 && lpsz[1] == ':' && (nLength == 2 || IsSeparator(lpsz[2]))) return FALSE;
   int nStart = 0;
   for (int i = 0; i <= nLength; ++i) {
-    if (i < nLength && !IsSeparator(strEntryPath[i])) continue;
-    if (i - nStart == 2 && strEntryPath[nStart] == '.' && strEntryPath[nStart + 1] == '.') return FALSE;
+    if (i < nLength && !IsSeparator(lpsz[i])) continue;
+    if (i - nStart == 2 && lpsz[nStart] == '.' && lpsz[nStart + 1] == '.') return FALSE;
     nStart = i + 1;
   }
   return TRUE;
@@ -380,13 +381,13 @@ const size_t kRememberedFolders = 4096;
 }  // namespace
 
 CCheckedFolders::Result CCheckedFolders::Prepare(const CString& strOutputFolder, const CString& strPath) {
-  const CString strFolder = strPath.Left(strPath.ReverseFind('\\') + 1);
-  const std::string key(strFolder);
+  // Each entry of a run comes here: one whose folder is known costs no copy of it.
+  const std::string key(static_cast<LPCTSTR>(strPath), strPath.ReverseFind('\\') + 1);
   bool bKnownMade = false;
-  if (Recall(key, bKnownMade)) {
-    if (bKnownMade) return kReady;
-    return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
-  }
+  const bool bKnown = Recall(key, bKnownMade);
+  if (bKnown && bKnownMade) return kReady;
+  const CString strFolder = key.c_str();
+  if (bKnown) return PathCrossesLink(strFolder, strPath) ? kCrossesLink : kReady;
   if (IsAdopted(key)) {
     Remember(key, true);
     return kReady;

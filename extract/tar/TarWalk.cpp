@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "win/text.h"
 
@@ -27,9 +28,10 @@ constexpr size_t kGnuRealSize = 483;
 constexpr size_t kGnuExtensionSlots = 21;
 constexpr size_t kGnuExtensionExtended = 504;
 
-std::string FieldText(const char* pField, size_t nLength) {
+// A header's text field, read where it lies.
+std::string_view FieldText(const char* pField, size_t nLength) {
   const void* pNul = memchr(pField, 0, nLength);
-  return std::string(pField, pNul ? static_cast<const char*>(pNul) - pField : nLength);
+  return std::string_view(pField, pNul ? static_cast<const char*>(pNul) - pField : nLength);
 }
 
 std::string UpToNul(const std::string& s) { return s.substr(0, s.find('\0')); }
@@ -366,23 +368,26 @@ CTarWalk::Step CTarWalk::Next(TarEntry& entry) {
     entry.nKind = KindOf(header.typeflag, entry.nMode);
     entry.nSize = m_bPaxSize ? m_nPaxSize : nSize;
 
+    // The names go into the entry's own buffers: a run names every header twice.
     if (!m_strPaxPath.empty()) {
       entry.strName = m_strPaxPath;  // pax names are UTF-8 by definition
+    } else if (!m_strLongName.empty()) {
+      entry.strName = bfwin::NameFromArchive(m_strLongName, false);
     } else {
-      std::string strRaw = m_strLongName;
-      if (strRaw.empty()) {
-        strRaw = FieldText(header.name, sizeof(header.name));
-        // Only POSIX ustar has a prefix there; GNU's own format keeps times in that place.
-        const std::string strPrefix = FieldText(header.prefix, sizeof(header.prefix));
-        if (memcmp(header.magic, "ustar\0", 6) == 0 && !strPrefix.empty()) strRaw = strPrefix + "/" + strRaw;
-      }
-      entry.strName = bfwin::NameFromArchive(strRaw, false);
+      const std::string_view name = FieldText(header.name, sizeof(header.name));
+      // Only POSIX ustar has a prefix there; GNU's own format keeps times in that place.
+      const std::string_view prefix = FieldText(header.prefix, sizeof(header.prefix));
+      if (memcmp(header.magic, "ustar\0", 6) == 0 && !prefix.empty())
+        entry.strName = bfwin::NameFromArchive(std::string(prefix) + "/" + std::string(name), false);
+      else
+        bfwin::NameFromArchive(name, false, &entry.strName);
     }
     if (!m_strPaxLink.empty())
       entry.strLink = m_strPaxLink;
     else
-      entry.strLink = bfwin::NameFromArchive(
-          m_strLongLink.empty() ? FieldText(header.linkname, sizeof(header.linkname)) : m_strLongLink, false);
+      bfwin::NameFromArchive(
+          m_strLongLink.empty() ? FieldText(header.linkname, sizeof(header.linkname)) : m_strLongLink, false,
+          &entry.strLink);
     if (entry.nKind == TarEntry::kFolder && !entry.strName.empty() && entry.strName.back() != '/')
       entry.strName += '/';
     m_nDataLeft = m_nSize = entry.nSize;

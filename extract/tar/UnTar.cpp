@@ -47,17 +47,21 @@ const ReaderFormat kFormats[] = {
 
 // Only '/' parts the levels of a TAR name, as tar itself reads it here: a '\' is a
 // character of the name, which the program holds as the file system layer's stand-in
-// for it, so that it stays in the name on the disk and never parts a level.
-CString NameOf(const std::string& strStored) {
-  if (strStored.find('\\') == std::string::npos) return strStored.c_str();
-  std::string strName;
+// for it, so that it stays in the name on the disk and never parts a level. The name
+// goes into strName's own buffer: both walks of a run name every header.
+void NameOf(const std::string& strStored, CString& strName) {
+  if (strStored.find('\\') == std::string::npos) {
+    strName = strStored.c_str();
+    return;
+  }
+  std::string strMapped;
   for (char c : strStored) {
     if (c == '\\')
-      strName += "\xEF\x81\x9C";  // U+F05C
+      strMapped += "\xEF\x81\x9C";  // U+F05C
     else
-      strName += c;
+      strMapped += c;
   }
-  return strName.c_str();
+  strName = strMapped.c_str();
 }
 
 ReaderEntry::Kind RunKindOf(TarEntry::Kind nKind) {
@@ -181,8 +185,8 @@ BOOL CUnTar::NextEntry() {
   m_nStep = m_pWalk->Next(entry);
   if (m_nStep != CTarWalk::kEntry) return FALSE;
   m_entry.nKind = RunKindOf(entry.nKind);
-  m_entry.strName = NameOf(entry.strName);
-  m_entry.strLink = NameOf(entry.strLink);
+  NameOf(entry.strName, m_entry.strName);
+  NameOf(entry.strLink, m_entry.strLink);
   m_entry.bListed = (entry.nKind == TarEntry::kFile || entry.nKind == TarEntry::kFolder) && !entry.strName.empty();
   m_entry.nCounted = entry.nSize;
   m_entry.bHasTime = TRUE;
@@ -371,7 +375,9 @@ BOOL CUnTar::ListArchive(LPCTSTR lpszPath, TarListing& listing) {
   WalkListed([&] {
     const TarEntry& entry = *m_pEntry;
     TarListing::Entry item;
-    item.strName = (entry.nKind == TarEntry::kFolder ? "d" : "f") + NameOf(entry.strName);
+    CString strName;
+    NameOf(entry.strName, strName);
+    item.strName = (entry.nKind == TarEntry::kFolder ? "d" : "f") + strName;
     item.nSize = entry.nSize;
     item.nTime = entry.nTime;
     listing.entries.push_back(item);

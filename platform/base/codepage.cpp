@@ -219,6 +219,13 @@ std::string NameFromArchive(std::string_view bytes, bool utf8Flag) {
   return s;
 }
 
+void NameFromArchive(std::string_view bytes, bool utf8Flag, std::string* out) {
+  if (IsValidUtf8(bytes))
+    out->assign(bytes);
+  else
+    *out = NameFromArchive(bytes, utf8Flag);
+}
+
 int StandInAt(std::string_view name, size_t i) {
   if (i + 2 >= name.size() || static_cast<unsigned char>(name[i]) != 0xEF) return -1;
   const auto b1 = static_cast<unsigned char>(name[i + 1]);

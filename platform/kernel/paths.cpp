@@ -310,7 +310,7 @@ std::string FormatWinPath(const WinPath& w) {
 // ---------------------------------------------------------------------------
 // Public mapping
 
-std::string PosixNameToWin(const std::string& name) {
+std::string PosixNameToWin(std::string name) {
   if (std::none_of(name.begin(), name.end(), [](char c) { return IsReserved(static_cast<unsigned char>(c)); }))
     return name;
   std::string out;
@@ -355,32 +355,38 @@ void AppendWinNameAsPosix(std::string_view name, std::string* out) {
 // map it, walked once without a list of its levels: a reader maps one per entry.
 bool DrivePathToPosix(const char* winPath, const DriveMount& d, std::string* posix) {
   std::string out = d.root == "/" ? std::string() : d.root;
-  // Where each level's '/' stands in out, the top bit set for a level that is no
-  // Windows name: one a later ".." takes away does not count, as in ParseWinPath.
-  constexpr size_t kNoName = ~(~size_t(0) >> 1);
-  std::vector<size_t> starts;
-  size_t nNoNames = 0;
+  out.reserve(out.size() + strlen(winPath));
+  // A mapped name holds no '/': a ".." takes away what follows the last one. The
+  // levels that are no Windows name lie at nBadDepth and deeper, none where it is 0;
+  // as in ParseWinPath, one a later ".." takes away does not count.
+  size_t nDepth = 0, nBadDepth = 0;
   for (const char* p = winPath + 2; *p;) {
     while (IsSep(*p)) ++p;
+    // Most levels hold no reserved character and no stand-in: seen in the walk that
+    // finds the level's end, they are taken as they are.
     const char* pEnd = p;
-    while (*pEnd && !IsSep(*pEnd)) ++pEnd;
+    bool bPlain = true;
+    for (; *pEnd && !IsSep(*pEnd); ++pEnd)
+      bPlain = bPlain && *pEnd != '\xEF' && !IsReserved(static_cast<unsigned char>(*pEnd));
     const std::string_view level(p, static_cast<size_t>(pEnd - p));
     p = pEnd;
     if (level.empty() || level == ".") continue;
     if (level == "..") {
-      if (starts.empty()) continue;
-      nNoNames -= (starts.back() & kNoName) != 0;
-      out.resize(starts.back() & ~kNoName);
-      starts.pop_back();
+      if (nDepth == 0) continue;
+      if (nBadDepth == nDepth) nBadDepth = 0;
+      --nDepth;
+      out.resize(out.rfind('/'));
       continue;
     }
-    const bool bNoName = !IsWinName(level);
-    nNoNames += bNoName;
-    starts.push_back(out.size() | (bNoName ? kNoName : 0));
+    ++nDepth;
+    if (nBadDepth == 0 && !bPlain && !IsWinName(level)) nBadDepth = nDepth;
     out.push_back('/');
-    AppendWinNameAsPosix(level, &out);
+    if (bPlain)
+      out.append(level);
+    else
+      AppendWinNameAsPosix(level, &out);
   }
-  if (nNoNames > 0) {
+  if (nBadDepth > 0) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
@@ -406,14 +412,51 @@ bool FullWinPath(const char* winPath, std::string* full) {
   return true;
 }
 
+namespace {
+
+// A thread's last drive path and its mapping.
+struct LastMapped {
+  std::string win, posix;
+  DriveTablePtr drives;
+  // Where its last level starts in win and in posix, past their last separators,
+  // when that level is a name; npos elsewhere.
+  size_t nWinName = std::string::npos, nPosixName = std::string::npos;
+};
+
+void KeepMapped(LastMapped& last, const char* winPath, const std::string& posix, const DriveTablePtr& drives) {
+  last.win = winPath;
+  last.posix = posix;
+  last.drives = drives;
+  size_t nName = last.win.size();
+  while (nName > 0 && !IsSep(last.win[nName - 1])) --nName;
+  const std::string_view name(last.win.c_str() + nName);
+  const bool bName = !name.empty() && name != "." && name != "..";
+  last.nWinName = bName ? nName : std::string::npos;
+  // The name was the last level added, after a '/' of its own.
+  last.nPosixName = bName ? last.posix.rfind('/') + 1 : std::string::npos;
+}
+
+// A path in the folder of the last one, whose own level is a name a Windows name
+// may be: the folder as it was mapped, then the name. FALSE where it is not such a
+// path, for the whole mapping to take.
+bool MapInLastFolder(const LastMapped& last, const char* winPath, std::string* posix) {
+  if (last.nWinName == std::string::npos || strncmp(winPath, last.win.c_str(), last.nWinName) != 0) return false;
+  const std::string_view name(winPath + last.nWinName);
+  if (name.empty() || name == "." || name == ".." || std::any_of(name.begin(), name.end(), IsSep) ||
+      !IsWinName(name))
+    return false;
+  posix->assign(last.posix, 0, last.nPosixName);
+  AppendWinNameAsPosix(name, posix);
+  return true;
+}
+
+}  // namespace
+
 bool WinToPosix(const char* winPath, std::string* posix) {
   // Runs of calls name one file (the settings are read key by key, hundreds of
   // them at start-up): a thread's last drive path is mapped again only when it
-  // or the drives change.
-  struct LastMapped {
-    std::string win, posix;
-    DriveTablePtr drives;
-  };
+  // or the drives change. Runs of calls name the files of one folder (a reader
+  // writes them one after another): the last path's folder is not mapped again.
   thread_local LastMapped last;
   const bool bDrivePath = winPath != nullptr && isalpha(static_cast<unsigned char>(winPath[0])) &&
                           winPath[1] == ':' && IsSep(winPath[2]);
@@ -432,10 +475,9 @@ bool WinToPosix(const char* winPath, std::string* posix) {
       return false;
     }
     std::string out;
-    if (!DrivePathToPosix(winPath, *d, &out)) return false;
-    last.win = winPath;
-    last.posix = out;
-    last.drives = drives;
+    if (!(drives == last.drives && MapInLastFolder(last, winPath, &out)) && !DrivePathToPosix(winPath, *d, &out))
+      return false;
+    KeepMapped(last, winPath, out, drives);
     *posix = std::move(out);
     return true;
   }

@@ -35,6 +35,17 @@ size_t SpanChars(const std::string& text, LPCTSTR set, bool inSet) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   const char* p = begin;
+  // A set of one-byte characters (separators, say), as readers look each entry's name
+  // up in, is a table: a character of more bytes is in no such set.
+  if (set && std::all_of(set, set + std::strlen(set), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    bool inTable[0x80] = {};
+    for (const char* s = set; *s; ++s) inTable[static_cast<unsigned char>(*s)] = true;
+    for (; p < end; p += CharBytes(p, end)) {
+      const auto c = static_cast<unsigned char>(*p);
+      if ((c < 0x80 && inTable[c]) != inSet) break;
+    }
+    return static_cast<size_t>(p - begin);
+  }
   while (p < end) {
     size_t n = CharBytes(p, end);
     if (InCharSet(p, n, set) != inSet) break;

@@ -42,7 +42,8 @@ TEST(ArchiveInputTest, ReadsAndSeeksOverTheBufferAndNothingOnceClosed) {
 }
 
 // With a small read-ahead every read still gives the file's bytes: across the
-// reads that grow it, after seeks back and forth, into reads larger than the buffer,
+// reads that grow it, after seeks back and forth and short hops forward past the
+// buffer, into reads larger than the buffer,
 // and at the file's end.
 TEST(ArchiveInputTest, ASmallReadAheadReadsTheSameBytes) {
   bftest::TempDir dir;
@@ -57,7 +58,7 @@ TEST(ArchiveInputTest, ASmallReadAheadReadsTheSameBytes) {
     ULONGLONG nSeek;  // ~0: no seek
     size_t nRead;
   } steps[] = {{~0ull, 512}, {~0ull, 100}, {~0ull, 3000}, {~0ull, 9000}, {70000, 512}, {69000, 2000},
-               {5, 1}, {~0ull, 200000}, {bytes.size() - 100, 512}};
+               {75000, 512}, {90000, 512}, {91000, 40000}, {140000, 100}, {5, 1}, {~0ull, 200000}, {bytes.size() - 100, 512}};
   ULONGLONG nAt = 0;
   for (const Step& step : steps) {
     if (step.nSeek != ~0ull) {

@@ -142,12 +142,20 @@ TEST_F(FileUtilNamesTest, SplitPathGivesFolderAndNameAndModeTwoSplitsAFolderPath
       {"C:file", 1, "C:", "file", 0},
       {"file.txt", 1, "", "file.txt", 0},
       {"C:\\フォルダ\\表\\", 2, "C:\\フォルダ\\", "表", 0},
+      {"C:\\a/b\\c/d.txt", 1, "C:\\a/b\\c/", "d.txt", 0},
+      {"C:\\a/b\\", 2, "C:\\a/", "b", 0},
   };
   for (const auto& c : cases) {
     CString folder("old"), name("old");
     EXPECT_EQ(SplitPath(c.path, folder, name, c.mode), c.result) << c.path << " mode " << c.mode;
     EXPECT_STREQ(folder, c.folder) << c.path << " mode " << c.mode;
     EXPECT_STREQ(name, c.name) << c.path << " mode " << c.mode;
+    // Either part may be the path taken apart.
+    CString inFolder(c.path), inName(c.path), other;
+    SplitPath(inFolder, inFolder, other, c.mode);
+    EXPECT_STREQ(inFolder, c.folder) << c.path << " mode " << c.mode;
+    SplitPath(inName, other, inName, c.mode);
+    EXPECT_STREQ(inName, c.name) << c.path << " mode " << c.mode;
   }
 }
 

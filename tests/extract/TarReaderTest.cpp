@@ -25,6 +25,7 @@
 #include "TestSupport.h"
 #include "EntryNameCases.h"
 #include "bftest/testing.h"
+#include "tar/TarHeader.h"
 #include "tar/UnTar.h"
 #include "tar/UnTbz.h"
 #include "tar/UnTgz.h"
@@ -54,6 +55,55 @@ TEST_F(TarReaderTest, ExtractsFilesFoldersAndEmptyFoldersByteForByte) {
     ASSERT_EQ(stat(OutPath("mixed/a.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1700000000);
     EXPECT_EQ(Log(), "");
+  }
+}
+
+// Large files and small ones over several megabytes, their headers and data read
+// across many of the input's buffers, come out whole to the archive's end.
+TEST_F(TarReaderTest, ArchivesOfSeveralMegabytesComeOutWholeToTheirEnd) {
+  std::vector<Entry> entries;
+  std::set<std::string> names;
+  for (unsigned i = 0; i < 40; ++i) {
+    const std::string name = "part" + std::to_string(i % 4) + "/f" + std::to_string(i);
+    entries.push_back(File(name + ".big", tartest::Noise(150000 + i * 1000, i + 1)));
+    entries.push_back(File(name + ".small", tartest::Text(100 + i * 37, i + 1)));
+    names.insert(name + ".big");
+    names.insert(name + ".small");
+  }
+  for (unsigned i = 0; i < 4; ++i) names.insert("part" + std::to_string(i) + "/");
+  ExtractAll(kForms[0], "large", tartest::MakeTar(entries));
+  EXPECT_EQ(FilesUnder(OutPath("large")), names);
+  for (const Entry& entry : entries)
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath("large/" + entry.name)) == entry.data) << entry.name;
+  EXPECT_EQ(Log(), "");
+}
+
+// A header's checksum is its bytes' sum with its own field as blanks, whatever the
+// bytes: those that fill the sum's lanes most (0xFF everywhere), high bytes in the
+// field, noise. A header stored with the sum of signed bytes, as old writers took it,
+// matches too; one a byte off does not.
+TEST(TarHeaderChecksumTest, IsEveryBytesSumWithItsFieldAsBlanks) {
+  const std::string noise = tartest::Noise(512, 7);
+  std::string ascending(512, '\0');
+  for (size_t i = 0; i < 512; ++i) ascending[i] = static_cast<char>(i * 13);
+  std::string highField(512, 'a');
+  highField.replace(148, 8, 8, '\xFF');
+  for (const std::string& block : {std::string(512, '\0'), std::string(512, '\xFF'), ascending, highField, noise}) {
+    uint32_t nSum = 0;
+    for (size_t i = 0; i < 512; ++i) nSum += static_cast<unsigned char>(i >= 148 && i < 156 ? ' ' : block[i]);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(block.data());
+    EXPECT_EQ(tarfmt::HeaderChecksum(p), nSum);
+    int32_t nSigned = 0;
+    for (size_t i = 0; i < 512; ++i) nSigned += static_cast<signed char>(i >= 148 && i < 156 ? ' ' : block[i]);
+    for (const int64_t nStored : {static_cast<int64_t>(nSum), static_cast<int64_t>(nSigned), int64_t{nSum} + 1}) {
+      if (nStored < 0) continue;  // an octal field holds no negative sum
+      std::string stored = block;
+      char field[9];
+      snprintf(field, sizeof field, "%07o", static_cast<unsigned>(nStored));
+      stored.replace(148, 8, field, 8);
+      const unsigned char* q = reinterpret_cast<const unsigned char*>(stored.data());
+      EXPECT_EQ(tarfmt::ChecksumMatches(q), nStored != int64_t{nSum} + 1 || nStored == nSigned) << nStored;
+    }
   }
 }
 
@@ -595,6 +645,52 @@ TEST_F(TarReaderTest, DestinationFollowsTheOneItemRuleAndTheDoubleExtension) {
   m_settings.m_bOneFolderCheck = FALSE;
   EXPECT_EQ(std::string(ExtractAll(kForms[2], "pack", tar)), OutWin("pack") + "\\");
   EXPECT_EQ(bftest::ReadFileBytes(OutPath("pack/top/a.txt")), "a");
+}
+
+// The pre-scan of a plain archive reads a header's block where it seeks to one, more
+// where records follow one another, and passes over data inside what it has read:
+// wherever the entries' sizes put a header, past data shorter or longer than the
+// input's buffer, it counts every entry. An entry it missed at the end would put the
+// files in their one top folder instead of the archive's.
+TEST_F(TarReaderTest, ThePrescanCountsEveryEntryWhereverTheReadsEnd) {
+  m_settings.m_bOneFolderCheck = TRUE;
+  const struct {
+    const char* name;
+    std::vector<size_t> sizes;  // of the files under "top/", in turn
+  } cases[] = {
+      {"tiny", {0, 1, 100}},
+      {"blocks", {511, 512, 513}},
+      {"nearhop", {16383, 16384, 16385, 3000}},
+      {"fillsblock", {65024, 100, 64512}},
+      {"longerthanblock", {70000, 200, 140000}},
+      {"mixed", {12000, 5930, 100, 9000, 300000, 3017}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearOut();
+    // Every fifth name is long: its record is read as data between two headers.
+    std::string tar = tartest::Member(Folder("top/"));
+    std::vector<Entry> entries{Folder("top/")};
+    std::set<std::string> names{"top/", "beside.txt"};
+    for (unsigned i = 0; i < 48; ++i) {
+      const bool bLong = i % 5 == 0;
+      const std::string name = "top/" + std::to_string(i) + (bLong ? std::string(120, 'n') : "");
+      entries.push_back(File(name, tartest::Text(c.sizes[i % c.sizes.size()], i + 1)));
+      names.insert(name);
+      tar += (bLong ? tartest::LongRecord('L', name) : "") + tartest::Member(File(bLong ? "cut" : name, entries.back().data));
+    }
+    entries.push_back(File("beside.txt", "b"));
+    tar += tartest::Member(entries.back()) + tartest::End();
+    EXPECT_EQ(std::string(ExtractAll(kForms[0], c.name, tar)), OutWin(c.name) + "\\");
+    EXPECT_EQ(FilesUnder(OutPath(c.name)), names);
+    EXPECT_TRUE(bftest::ReadFileBytes(OutPath(std::string(c.name) + "/" + entries[48].name)) == entries[48].data);
+    EXPECT_EQ(Log(), "");
+    CUnTar reader;
+    TarListing listing;
+    ASSERT_TRUE(reader.ListArchive(bftest::WinPathOf(SrcPath(std::string(c.name) + ".tar")).c_str(), listing));
+    EXPECT_EQ(listing.entries.size(), entries.size());
+    EXPECT_FALSE(listing.bDamaged);
+  }
 }
 
 TEST_F(TarReaderTest, SameNameAnswersSkipAndCancel) {

@@ -104,6 +104,10 @@ TEST(ArchiveNames, DecodeAsUtf8OrCp932AndKeepUndecodableBytesDistinct) {
     std::string name = bfwin::NameFromArchive(c.bytes, c.flag);
     EXPECT_EQ(name, c.name) << testing::PrintToString(c.bytes);
     EXPECT_TRUE(bfwin::IsValidUtf8(name));
+    // Into a buffer that held a longer name before, as a reader keeps one.
+    std::string into(300, 'x');
+    bfwin::NameFromArchive(c.bytes, c.flag, &into);
+    EXPECT_EQ(into, c.name) << testing::PrintToString(c.bytes);
   }
   EXPECT_NE(bfwin::NameFromArchive("\x80", false), bfwin::NameFromArchive("\x81", false));
   EXPECT_FALSE(bfwin::NameFromArchive("\xFD", false).empty());

@@ -91,6 +91,7 @@ TEST_F(FakeMounts, WindowsPathsMapToPosixPaths) {
       {"F:\\dir\\..\\..\\up", "/mnt/share/up"},
       // A level no Windows name could be counts only while no ".." takes it away.
       {"C:\\a\\b:c\\..\\d", "/a/d"},
+      {"C:\\a|b\\c|d\\..\\..\\e", "/e"},
       {"\\\\?\\C:\\long", "/long"},
       {"C:\\a\xEF\x80\xBA" "b", "/a:b"},
       {"C:\\\xEF\x81\x9C", "/\\"},
@@ -111,6 +112,9 @@ TEST_F(FakeMounts, UnmappablePathsFailWithWindowsCodes) {
       {"C:\\file.txt:stream", ERROR_INVALID_NAME},
       {"C:\\a|b", ERROR_INVALID_NAME},
       {"C:\\a\\..\\b<c\\d", ERROR_INVALID_NAME},
+      // A ".." takes away the inner of two such levels, not the outer one.
+      {"C:\\a|b\\c|d\\..\\e", ERROR_INVALID_NAME},
+      {"F:\\a|b\\..\\..\\c|d", ERROR_INVALID_NAME},
   };
   for (const Case& c : cases) {
     std::string out;
@@ -131,6 +135,34 @@ TEST_F(FakeMounts, APathAskedAgainFollowsTheDrivesAsTheyAreNow) {
   EXPECT_EQ(ToPosix("D:\\Photos\\a.jpg"), "<error " + std::to_string(ERROR_PATH_NOT_FOUND) + ">");
   EXPECT_EQ(ToPosix("C:\\Photos\\a.jpg"), "/Photos/a.jpg");
   EXPECT_EQ(ToPosix("C:\\Photos\\a.jpg"), "/Photos/a.jpg");
+}
+
+// Paths asked for one after another in one folder, as a reader writes its files,
+// map as each would alone, whatever the one before it was.
+TEST_F(FakeMounts, PathsInTurnMapAsEachAlone) {
+  struct Case {
+    const char* win;
+    const char* posix;
+  } cases[] = {
+      {"C:\\out\\a\\one.txt", "/out/a/one.txt"},
+      {"C:\\out\\a\\two.txt", "/out/a/two.txt"},
+      {"C:\\out\\a\\b\xEF\x80\xBA" "c", "/out/a/b:c"},
+      {"C:\\out\\a\\b:c", "<error 123>"},
+      {"C:\\out\\a\\three", "/out/a/three"},
+      {"C:\\out\\a\\..", "/out"},
+      {"C:\\out\\a\\four", "/out/a/four"},
+      {"C:\\out\\a\\.", "/out/a"},
+      {"C:\\out\\a\\", "/out/a"},
+      {"C:\\out\\a\\sub\\five", "/out/a/sub/five"},
+      {"C:\\out\\a\\sub\\..\\six", "/out/a/six"},
+      {"C:\\out\\a\\seven", "/out/a/seven"},
+      {"c:\\out\\a\\eight", "/out/a/eight"},
+      {"D:\\out\\a\\nine", "/media/user/USB STICK/out/a/nine"},
+      {"D:\\out\\a\\ten", "/media/user/USB STICK/out/a/ten"},
+      {"C:\\ten", "/ten"},
+      {"C:\\eleven", "/eleven"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToPosix(c.win), c.posix) << c.win;
 }
 
 TEST_F(FakeMounts, PosixPathsTakeTheLongestMountPrefix) {

@@ -50,6 +50,9 @@ TEST(CStringTest, FindCountsBytesAndNeverMatchesInsideMultibyteCharacters) {
   EXPECT_EQ(path.FindOneOf("?*"), -1);
   // The lead byte of a character alone is not the character.
   EXPECT_EQ(path.FindOneOf("\xE3"), -1);
+  // Bytes that start no character are each one of their own, in no set of ASCII.
+  EXPECT_EQ(CString("\x80\xFF/").FindOneOf("/"), 2);
+  EXPECT_STREQ(CString("\xBFx").SpanExcluding("x"), "\xBF");
   EXPECT_EQ(CString().Find(""), 0);
   EXPECT_EQ(CString().ReverseFind('a'), -1);
 }

@@ -90,6 +90,8 @@ size_t Cp932CharLen(const char* p, size_t n);
 // way becomes U+F000 + its value (U+F080..U+F0FF), so different names stay
 // different, nothing is dropped and no '/', '\\' or NUL appears out of it.
 std::string NameFromArchive(std::string_view bytes, bool utf8Flag);
+// The same into *out, whose buffer a reader naming entry after entry keeps.
+void NameFromArchive(std::string_view bytes, bool utf8Flag, std::string* out);
 // The value c of a stand-in U+F000 + c (c below 0x100) whose UTF-8 starts at
 // name[i], or -1: the file system layer's stand-ins for the characters a Windows
 // name cannot hold, and NameFromArchive's for the bytes it cannot decode.

@@ -20,8 +20,9 @@ bool WinToPosix(const char* winPath, std::string* posix);
 // A relative path is taken against the current directory first.
 std::string PosixToWin(const std::string& posixPath);
 
-// One name (no separators) each way; the private-use mapping alone.
-std::string PosixNameToWin(const std::string& name);
+// One name (no separators) each way; the private-use mapping alone. A name that
+// needs none comes back as it was given, without a copy where it is moved in.
+std::string PosixNameToWin(std::string name);
 std::string WinNameToPosix(const std::string& name);
 
 // The full Windows form of a path, worked out by name only ("C:\a\b", drive
