@@ -35,6 +35,16 @@ protected:
     return CreateFile(W(rel).c_str(), access, FILE_SHARE_READ, nullptr, disposition, flags, nullptr);
   }
 
+  // The copies' source: 200,000 bytes of 'z' written at `when`.
+  FILETIME WriteSource(const std::string& rel) {
+    bftest::WriteFileBytes(P(rel), std::string(200000, 'z'));
+    FILETIME when = bfwin::FileTimeFromUnix(1300000000, 500000000);
+    HANDLE h = Open(rel, GENERIC_WRITE, OPEN_EXISTING);
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &when));
+    CloseHandle(h);
+    return when;
+  }
+
   std::string ReadAll(HANDLE h) {
     std::string out;
     char buf[7];
@@ -406,11 +416,7 @@ TEST_F(Files, MovingAFileToAnotherVolumeCopiesWhenAllowed) {
 }
 
 TEST_F(Files, CopyFileKeepsTheWriteTimeAndHonoursFailIfExists) {
-  bftest::WriteFileBytes(P("src"), std::string(200000, 'z'));
-  FILETIME when = bfwin::FileTimeFromUnix(1300000000, 500000000);
-  HANDLE h = Open("src", GENERIC_WRITE, OPEN_EXISTING);
-  ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &when));
-  CloseHandle(h);
+  const FILETIME when = WriteSource("src");
 
   ASSERT_TRUE(CopyFile(W("src").c_str(), W("dst").c_str(), TRUE));
   EXPECT_EQ(bftest::ReadFileBytes(P("dst")), std::string(200000, 'z'));
@@ -459,11 +465,7 @@ TEST_F(Files, ALinkAtTheNameIsNeverFollowedToMakeOrChangeAFileElsewhere) {
 }
 
 TEST_F(Files, CopyFileToHandleWritesThroughTheHandleAlone) {
-  bftest::WriteFileBytes(P("src"), std::string(200000, 'z'));
-  FILETIME when = bfwin::FileTimeFromUnix(1300000000, 500000000);
-  HANDLE hSource = Open("src", GENERIC_WRITE, OPEN_EXISTING);
-  ASSERT_TRUE(SetFileTime(hSource, nullptr, nullptr, &when));
-  CloseHandle(hSource);
+  const FILETIME when = WriteSource("src");
   ::chmod(P("src").c_str(), 0444);
   bftest::WriteFileBytes(P("elsewhere"), "keep");
 
