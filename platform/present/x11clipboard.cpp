@@ -155,7 +155,7 @@ public:
 
   void Run() {
     while (!Stopping()) {
-      Drain(Clock::now() + std::chrono::milliseconds(kReplyWaitMs));
+      Drain(Clock::now() + std::chrono::milliseconds(kReplyWaitMs), true);
       if (Claim()) continue;  // events may have come in meanwhile
       // A peer that never stops asking leaves some: the stop is looked at between.
       if (XQLength(m_display) > 0) continue;
@@ -206,8 +206,10 @@ private:
   // Handles the events that have come, and drops transfers whose requestor
   // went silent. A peer that keeps asking keeps events coming: past `until`
   // the rest wait.
-  void Drain(Clock::time_point until) {
-    while (Clock::now() < until && XPending(m_display)) {
+  // bEndOnStop: a stop asked meanwhile ends it, so that a peer flooding the program
+  // with requests does not hold the stop back.
+  void Drain(Clock::time_point until, bool bEndOnStop = false) {
+    while (Clock::now() < until && XPending(m_display) && !(bEndOnStop && Stopping())) {
       XEvent e;
       XNextEvent(m_display, &e);
       Handle(e);
